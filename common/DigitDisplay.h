@@ -1,0 +1,33 @@
+#pragma once
+
+#include "FieldWriter.h"
+#include "Glyphs.h"
+
+#include <QLabel>
+#include <QString>
+#include <vector>
+
+// One 16 x 22 picture cell of a dot-matrix display. Its picture is always one whole glyph.
+class DigitCell : public QLabel {
+public:
+    // objectName: the cell's control name, e.g. "Image3".
+    DigitCell(QWidget* parent, const QString& objectName, int x, int y, const QPixmap& initial);
+    void show(const QPixmap& glyph) { setPixmap(glyph); }
+};
+
+// A display field over digit cells of a window, drawing from that window's glyph strip.
+class DigitField final : public Field {
+public:
+    DigitField(const GlyphStrip& strip, std::vector<DigitCell*> cells)
+        : strip_(strip), cells_(std::move(cells)) {}
+    int cellCount() const override { return static_cast<int>(cells_.size()); }
+    void write(QStringView text) override;
+    DigitCell* cell(int k) const { return cells_.at(static_cast<std::size_t>(k)); }
+
+private:
+    const GlyphStrip& strip_;
+    std::vector<DigitCell*> cells_;
+};
+
+// A black display panel of a window.
+QWidget* makeBlackPanel(QWidget* parent, int x, int y, int w, int h);

@@ -1,0 +1,105 @@
+#include "RealSeams.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTime>
+
+#include <cerrno>
+#include <ctime>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace {
+
+timespec toTimespec(Nanos n) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(n.count() / 1'000'000'000);
+    ts.tv_nsec = static_cast<long>(n.count() % 1'000'000'000);
+    return ts;
+}
+
+// Qt's own timers round every wait up to a whole millisecond and never catch up, which stretches
+// a 1 ms step by some 10 %. A periodic timerfd keeps the kernel's absolute grid instead; a late
+// wake-up reads several expirations and still gives one tick.
+class PreciseTimer final : public Timer {
+public:
+    PreciseTimer() : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+        if (fd_ >= 0) {
+            notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+            QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { expired(); });
+        }
+    }
+    ~PreciseTimer() override {
+        notifier_.reset();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    void setInterval(std::int64_t ms) override {
+        if (ms == interval_)
+            return;
+        interval_ = ms;
+        if (enabled_)
+            arm();
+    }
+    std::int64_t interval() const override { return interval_; }
+    void setEnabled(bool enabled) override {
+        if (enabled == enabled_)
+            return;
+        enabled_ = enabled;
+        arm();
+    }
+    bool isEnabled() const override { return enabled_; }
+
+private:
+    void arm() {
+        if (fd_ < 0)
+            return;
+        itimerspec spec{};
+        if (enabled_ && interval_ > 0) {
+            spec.it_value = toTimespec(std::chrono::milliseconds(interval_));
+            spec.it_interval = spec.it_value;
+        }
+        timerfd_settime(fd_, 0, &spec, nullptr);
+        drain();
+    }
+    bool drain() {
+        std::uint64_t expirations = 0;
+        return ::read(fd_, &expirations, sizeof expirations) == sizeof expirations && expirations > 0;
+    }
+    void expired() {
+        if (drain() && enabled_ && onTimeout)
+            onTimeout();
+    }
+
+    int fd_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::int64_t interval_ = 1000;
+    bool enabled_ = false;
+};
+
+} // namespace
+
+Nanos SystemClock::monotonic() const {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return Nanos(static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec);
+}
+
+int SystemClock::secondsDigit() const {
+    return QTime::currentTime().second() % 10;
+}
+
+std::unique_ptr<Timer> SystemTimerFactory::createTimer() {
+    return std::make_unique<PreciseTimer>();
+}
+
+void MonotonicWaiter::waitUntil(Nanos deadline) {
+    const timespec ts = toTimespec(deadline);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+void QtEventPump::processEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

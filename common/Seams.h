@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// The platform seams every instrument is written against. Each has one real implementation
+// (RealSeams.h) and one simulated implementation for tests (sim/VirtualTime.h, sim/RecordingLines.h).
+
+using Nanos = std::chrono::nanoseconds;
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Monotonic time, for schedules and measurements.
+    virtual Nanos monotonic() const = 0;
+    // Units digit of the seconds of the local time of day (0 to 9), for the indicator tick.
+    virtual int secondsDigit() const = 0;
+};
+
+// A periodic timer with the semantics the instruments are built on: setting the interval or the
+// enabled flag to the value it already has leaves the cycle alone; a new interval on a running
+// timer, or starting a stopped one, begins a fresh interval. A late tick is not made up for:
+// several missed expirations give one tick, and the next stays on the original grid.
+class Timer {
+public:
+    virtual ~Timer() = default;
+    virtual void setInterval(std::int64_t ms) = 0;
+    virtual std::int64_t interval() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() const = 0;
+    void start() { setEnabled(true); }
+    void stop() { setEnabled(false); }
+
+    std::function<void()> onTimeout;
+};
+
+class TimerFactory {
+public:
+    virtual ~TimerFactory() = default;
+    // The timer starts disabled, with a 1000 ms interval.
+    virtual std::unique_ptr<Timer> createTimer() = 0;
+};
+
+// Blocks the GUI thread until an absolute point on the monotonic clock.
+class Waiter {
+public:
+    virtual ~Waiter() = default;
+    virtual void waitUntil(Nanos deadline) = 0;
+};
+
+// Handles every event pending now (clicks, timer ticks, repaints) and returns without waiting.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    virtual void processEvents() = 0;
+};
+
+// The two modem-control output lines of a generator's serial port. Every operation on a port
+// that is not open does nothing, and failures are swallowed: the instrument goes on on screen.
+class SerialLines {
+public:
+    virtual ~SerialLines() = default;
+    // Opens the port for exclusive use; RTS low, DTR as the backend was configured. True when opened.
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    virtual void setSignal(bool high) = 0;    // RTS
+    virtual void setIndicator(bool high) = 0; // DTR
+};

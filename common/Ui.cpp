@@ -1,0 +1,99 @@
+#include "Ui.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+
+void installFontSubstitutions() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                               {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+}
+
+QFont panelFont() {
+    return QFont(QStringLiteral("MS Sans Serif"), 8);
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    QString plain = caption;
+    b->setAccessibleName(plain.remove(QLatin1Char('&')));
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QIcon toolIcon(const QString& name) {
+    QIcon icon(QStringLiteral(":/icons/%1.png").arg(name));
+    const QString disabled = QStringLiteral(":/icons/%1-disabled.png").arg(name);
+    if (QFile::exists(disabled))
+        icon.addFile(disabled, QSize(16, 16), QIcon::Disabled);
+    return icon;
+}
+
+QToolBar* makeToolBar(QWidget* window, int width, int height) {
+    auto* bar = new QToolBar(window);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setGeometry(0, 0, width, height);
+    bar->setContentsMargins(0, 0, 0, 0);
+    return bar;
+}
+
+QToolButton* addToolButton(QToolBar* bar, const QString& objectName, const QString& hint, const QIcon& icon,
+                           bool checkable) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(objectName);
+    b->setIcon(icon);
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setAutoRaise(true);
+    b->setCheckable(checkable);
+    b->setFixedSize(23, 22);
+    bar->addWidget(b);
+    return b;
+}
+
+QFrame* makeLoweredPanel(QWidget* parent, int x, int y, int w, int h) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setGeometry(x, y, w, h);
+    return panel;
+}
+
+void fixWindow(QWidget* window, int clientWidth, int clientHeight) {
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint);
+    window->setFixedSize(clientWidth, clientHeight);
+    centreOnScreen(window);
+}
+
+void centreOnScreen(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+}
+
+void showAndRaise(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool displayAvailable() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if ((platform && *platform) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+        return true;
+    std::fputs("No display to show the window on: set DISPLAY (or run under Xvfb) and start again.\n",
+               stderr);
+    return false;
+}

@@ -1,0 +1,72 @@
+#include "RecordingLines.h"
+
+RecordingLines::RecordingLines(const Clock& clock, std::size_t reserve) : clock_(clock) {
+    events_.reserve(reserve);
+}
+
+bool RecordingLines::usable() {
+    if (isOpen())
+        return true;
+    ++ignored_;
+    return false;
+}
+
+bool RecordingLines::open() {
+    if (openFails_ || vanished_ || open_)
+        return open_ && !vanished_;
+    open_ = true;
+    events_.push_back({clock_.monotonic(), Op::Open, false});
+    return true;
+}
+
+void RecordingLines::close() {
+    if (!usable())
+        return;
+    open_ = false;
+    events_.push_back({clock_.monotonic(), Op::Close, false});
+}
+
+void RecordingLines::setSignal(bool high) {
+    if (!usable())
+        return;
+    signal_ = high;
+    events_.push_back({clock_.monotonic(), Op::Signal, high});
+}
+
+void RecordingLines::setIndicator(bool high) {
+    if (!usable())
+        return;
+    indicator_ = high;
+    events_.push_back({clock_.monotonic(), Op::Indicator, high});
+}
+
+std::string RecordingLines::trace() const {
+    std::string out;
+    for (const Event& e : events_) {
+        if (!out.empty())
+            out += ' ';
+        switch (e.op) {
+        case Op::Open:
+            out += "open";
+            break;
+        case Op::Close:
+            out += "close";
+            break;
+        case Op::Signal:
+            out += e.level ? "S1" : "S0";
+            break;
+        case Op::Indicator:
+            out += e.level ? "I1" : "I0";
+            break;
+        }
+    }
+    return out;
+}
+
+std::string RecordingLines::signalTrace() const {
+    std::string out;
+    for (const Event& e : events_)
+        if (e.op == Op::Signal)
+            out += e.level ? '1' : '0';
+    return out;
+}

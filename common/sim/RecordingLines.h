@@ -1,0 +1,57 @@
+#pragma once
+
+#include "../Seams.h"
+
+#include <string>
+#include <vector>
+
+// Simulated serial lines that record every operation that reached an open port, stamped with a
+// clock (virtual in tests, the monotonic clock in benchmarks). It can stand for an absent or busy
+// port (open fails) and for a port that vanishes mid-run (operations start failing).
+class RecordingLines final : public SerialLines {
+public:
+    enum class Op { Open, Close, Signal, Indicator };
+    struct Event {
+        Nanos at;
+        Op op;
+        bool level; // for Signal and Indicator
+        bool operator==(const Event&) const = default;
+    };
+
+    explicit RecordingLines(const Clock& clock, std::size_t reserve = 0);
+
+    bool open() override;
+    void close() override;
+    void setSignal(bool high) override;
+    void setIndicator(bool high) override;
+
+    // The port cannot be opened (absent, or held by another program).
+    void failOpen() { openFails_ = true; }
+    // The port disappears: from now on every operation fails and is not recorded.
+    void vanish() { vanished_ = true; }
+
+    bool isOpen() const { return open_ && !vanished_; }
+    // Last level driven on each line (RTS and DTR both start low, as on a closed port).
+    bool signal() const { return signal_; }
+    bool indicator() const { return indicator_; }
+    const std::vector<Event>& events() const { return events_; }
+    // Operations attempted while the port was closed or gone; they had no effect.
+    int ignored() const { return ignored_; }
+    // The events as a compact string, e.g. "open S0 I1 S1 close" (S = RTS, I = DTR).
+    std::string trace() const;
+    // Just the signal-line levels, "0101…", one per recorded RTS operation.
+    std::string signalTrace() const;
+    void clear() { events_.clear(); }
+
+private:
+    bool usable();
+
+    const Clock& clock_;
+    std::vector<Event> events_;
+    bool open_ = false;
+    bool openFails_ = false;
+    bool vanished_ = false;
+    bool signal_ = false;
+    bool indicator_ = false;
+    int ignored_ = 0;
+};
