@@ -14,7 +14,8 @@ int glyphIndex(QChar c, bool stripHasComma) {
 
 SimField::SimField(int cellCount, bool hasComma, QString initial)
     : cells_(cellCount, u' '), hasComma_(hasComma) {
-    forEachCellWrite(cellCount, initial, [this](int k, QChar c) { cells_[k] = c; });
+    write(initial);
+    writes_ = 0;
 }
 
 void SimField::write(QStringView text) {

@@ -1,0 +1,49 @@
+#include "RealSeams.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+// The real timer under the Qt event loop: ticks arrive as events, a stopped timer stays quiet,
+// and re-setting what it already has is accepted. (Its rate is measured by the benchmarks.)
+TEST(SystemTimer, TicksUnderTheEventLoopAndStops) {
+    SystemTimerFactory factory;
+    auto timer = factory.createTimer();
+    int ticks = 0;
+    timer->onTimeout = [&] { ++ticks; };
+    timer->setInterval(2);
+    timer->start();
+    timer->setInterval(2);
+    timer->start();
+    EXPECT_TRUE(timer->isEnabled());
+    QElapsedTimer guard;
+    guard.start();
+    while (ticks < 3 && guard.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(ticks, 3);
+    timer->stop();
+    const int atStop = ticks;
+    MonotonicWaiter waiter;
+    SystemClock clock;
+    waiter.waitUntil(clock.monotonic() + std::chrono::milliseconds(10));
+    QtEventPump().processEvents();
+    EXPECT_EQ(ticks, atStop);
+}
+
+TEST(SystemTimer, TakesTheLongestHalfPeriod) {
+    SystemTimerFactory factory;
+    auto timer = factory.createTimer();
+    timer->setInterval(299970000);
+    timer->start();
+    EXPECT_EQ(timer->interval(), 299970000);
+    EXPECT_TRUE(timer->isEnabled());
+}
+
+TEST(MonotonicWaiter, ReturnsNoEarlierThanTheDeadline) {
+    SystemClock clock;
+    MonotonicWaiter waiter;
+    const Nanos deadline = clock.monotonic() + std::chrono::milliseconds(3);
+    waiter.waitUntil(deadline);
+    EXPECT_GE(clock.monotonic(), deadline);
+    waiter.waitUntil(deadline - std::chrono::seconds(1)); // a deadline in the past returns at once
+}

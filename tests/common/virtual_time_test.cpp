@@ -1,0 +1,95 @@
+#include "sim/VirtualTime.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Records the virtual moments (in ms) at which a timer ticked.
+struct Ticks {
+    explicit Ticks(VirtualTime& time) : time(time), timer(time.createTimer()) {
+        timer->onTimeout = [this] { at.push_back(static_cast<int>(this->time.now() / 1ms)); };
+    }
+    VirtualTime& time;
+    std::unique_ptr<Timer> timer;
+    std::vector<int> at;
+};
+
+} // namespace
+
+TEST(VirtualTime, TimerKeepsItsCycleWhenSetToWhatItAlreadyHas) {
+    VirtualTime time;
+    Ticks t(time);
+    t.timer->setInterval(100);
+    t.timer->start();
+    time.advance(150ms);
+    t.timer->setInterval(100); // same interval: no restart
+    t.timer->start();          // already running: no restart
+    time.advance(100ms);
+    EXPECT_EQ(t.at, (std::vector<int>{100, 200}));
+}
+
+TEST(VirtualTime, NewIntervalOrRestartBeginsAFreshInterval) {
+    VirtualTime time;
+    Ticks t(time);
+    t.timer->setInterval(100);
+    t.timer->start();
+    time.advance(150ms);
+    t.timer->setInterval(30); // fresh interval from 150
+    time.advance(70ms);
+    t.timer->stop();
+    time.advance(5ms);
+    t.timer->start(); // fresh interval from 225
+    time.advance(40ms);
+    EXPECT_EQ(t.at, (std::vector<int>{100, 180, 210, 255}));
+}
+
+// While the GUI thread is blocked nothing ticks; the next event handling gives one tick for all the
+// missed ones, and the timer stays on its original grid.
+TEST(VirtualTime, LateTicksAreNotMadeUpFor) {
+    VirtualTime time;
+    Ticks t(time);
+    t.timer->setInterval(10);
+    t.timer->start();
+    time.waitUntil(35ms);
+    EXPECT_TRUE(t.at.empty());
+    time.processEvents();
+    time.processEvents();
+    EXPECT_EQ(t.at, (std::vector<int>{35}));
+    time.advance(10ms);
+    EXPECT_EQ(t.at, (std::vector<int>{35, 40}));
+}
+
+TEST(VirtualTime, PostedActionsAndTicksRunInTimeOrder) {
+    VirtualTime time;
+    Ticks t(time);
+    std::vector<std::string> log;
+    t.timer->setInterval(10);
+    t.timer->onTimeout = [&] { log.push_back("tick@" + std::to_string(time.now() / 1ms)); };
+    t.timer->start();
+    time.post(15ms, [&] { log.push_back("click@" + std::to_string(time.now() / 1ms)); });
+    time.post(10ms, [&] { log.push_back("early@" + std::to_string(time.now() / 1ms)); });
+    time.advance(20ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick@10", "early@10", "click@15", "tick@20"}));
+}
+
+TEST(VirtualTime, SecondsDigitFollowsTheWallClock) {
+    VirtualTime time(59s + 500ms);
+    EXPECT_EQ(time.secondsDigit(), 9);
+    time.advance(500ms);
+    EXPECT_EQ(time.secondsDigit(), 0);
+    time.advance(1s);
+    EXPECT_EQ(time.secondsDigit(), 1);
+}
+
+TEST(VirtualTime, DestroyedTimerNeverTicks) {
+    VirtualTime time;
+    auto timer = time.createTimer();
+    timer->setInterval(1);
+    timer->start();
+    timer.reset();
+    time.advance(10ms);
+    time.processEvents();
+    SUCCEED();
+}
