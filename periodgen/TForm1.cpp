@@ -1,0 +1,130 @@
+#include "TForm1.h"
+
+#include "Keypad.h"
+#include "Ui.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace lunnick {
+
+namespace {
+
+const QColor kLit{0, 255, 0};
+
+QPushButton* makeRunButton(QWidget* parent, const QString& objectName, const QString& caption, int y) {
+    QPushButton* b = makeButton(parent, objectName, caption);
+    QFont bold = b->font();
+    bold.setBold(true);
+    b->setFont(bold);
+    b->setCheckable(true);
+    b->setGeometry(8, y, 72, 17);
+    return b;
+}
+
+} // namespace
+
+TForm1::TForm1(SerialLines& lines, Clock& clock, TimerFactory& timers, QWidget* parent)
+    : QWidget(parent), strip_(kLit, false) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Lunnick COM1"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/lunnick/app.png")));
+    buildToolBar();
+    buildPanels();
+    engine_ = std::make_unique<PeriodEngine>(lines, clock, timers, *display_);
+    engine_->onStateChanged = [this] { mirror(); };
+
+    connect(keypad_, &Keypad::digitPressed, this, [this](char d) { engine_->appendDigit(d); });
+    connect(keypad_, &Keypad::eleventhPressed, this, [this] { engine_->clearEntry(); });
+    connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
+    connect(highButton_, &QToolButton::clicked, this, [this] { engine_->toolButton4Click(); });
+    connect(lowButton_, &QToolButton::clicked, this, [this] { engine_->toolButton5Click(); });
+    connect(secondsButton_, &QToolButton::clicked, this, [this] { engine_->toolButton7Click(); });
+    connect(minutesButton_, &QToolButton::clicked, this, [this] { engine_->toolButton8Click(); });
+    connect(onButton_, &QPushButton::clicked, this, [this] { engine_->speedButton1Click(); });
+    connect(offButton_, &QPushButton::clicked, this, [this] { engine_->speedButton2Click(); });
+
+    fixWindow(this, kClientWidth, kClientHeight);
+    mirror();
+    engine_->formCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildToolBar() {
+    QToolBar* bar = makeToolBar(this, kClientWidth);
+    exitButton_ = addToolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("Wyjście"),
+                                toolIcon(QStringLiteral("lunnick/exit")));
+    bar->addSeparator();
+    highButton_ =
+        addToolButton(bar, QStringLiteral("ToolButton4"), QStringLiteral("Ustaw na wyjściu stan wysoki"),
+                      toolIcon(QStringLiteral("lunnick/high")));
+    lowButton_ =
+        addToolButton(bar, QStringLiteral("ToolButton5"), QStringLiteral("Ustaw na wyjściu stan niski"),
+                      toolIcon(QStringLiteral("lunnick/low")));
+    bar->addSeparator();
+    secondsButton_ = addToolButton(bar, QStringLiteral("ToolButton7"), QStringLiteral("sekundy"),
+                                   toolIcon(QStringLiteral("lunnick/seconds")), true);
+    minutesButton_ = addToolButton(bar, QStringLiteral("ToolButton8"), QStringLiteral("minuty"),
+                                   toolIcon(QStringLiteral("lunnick/minutes")), true);
+    bar->addSeparator();
+    QToolButton* about = addToolButton(bar, QStringLiteral("ToolButton10"), QStringLiteral("O Programie..."),
+                                       toolIcon(QStringLiteral("lunnick/about")));
+    QToolButton* help = addToolButton(bar, QStringLiteral("ToolButton11"), QStringLiteral("Pomoc"),
+                                      toolIcon(QStringLiteral("lunnick/help")));
+    connect(about, &QToolButton::clicked, this, &TForm1::aboutRequested);
+    connect(help, &QToolButton::clicked, this, &TForm1::helpRequested);
+
+    // Exactly one unit is down; clicking the one already down leaves it down.
+    auto* units = new QButtonGroup(this);
+    units->addButton(secondsButton_);
+    units->addButton(minutesButton_);
+}
+
+void TForm1::buildPanels() {
+    QFrame* main = makeLoweredPanel(this, 0, 28, kClientWidth, 121);
+    main->setObjectName(QStringLiteral("Panel1"));
+
+    QFrame* frame = makeLoweredPanel(main, 8, 8, 87, 39);
+    frame->setObjectName(QStringLiteral("Panel2"));
+    QWidget* black = makeBlackPanel(frame, 4, 4, 78, 31);
+    black->setObjectName(QStringLiteral("Panel3"));
+    std::vector<DigitCell*> cells;
+    for (int i = 0; i < 4; ++i)
+        cells.push_back(
+            new DigitCell(black, QStringLiteral("Image%1").arg(i + 1), 4 + 18 * i, 4, strip_.blank()));
+    display_ = std::make_unique<DigitField>(strip_, std::move(cells));
+
+    QFrame* run = makeLoweredPanel(main, 8, 56, 87, 57);
+    run->setObjectName(QStringLiteral("Panel4"));
+    onButton_ = makeRunButton(run, QStringLiteral("SpeedButton1"), QStringLiteral("ON"), 8);
+    offButton_ = makeRunButton(run, QStringLiteral("SpeedButton2"), QStringLiteral("OFF"), 33);
+    auto* runGroup = new QButtonGroup(this);
+    runGroup->addButton(onButton_);
+    runGroup->addButton(offButton_);
+
+    keypad_ = new Keypad(main, QStringLiteral("Del"), 8);
+    keypad_->setObjectName(QStringLiteral("Panel5"));
+    keypad_->setGeometry(104, 8, 105, 105);
+}
+
+void TForm1::mirror() {
+    const bool idle = engine_->entryEnabled();
+    keypad_->setKeysEnabled(idle);
+    for (QToolButton* b : {highButton_, lowButton_, secondsButton_, minutesButton_})
+        b->setEnabled(idle);
+    (engine_->unit() == Unit::Seconds ? secondsButton_ : minutesButton_)->setChecked(true);
+    (engine_->running() ? onButton_ : offButton_)->setChecked(true);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    engine_->formClose();
+    event->accept();
+    emit closed();
+}
+
+} // namespace lunnick
