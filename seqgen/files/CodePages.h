@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+#include <map>
+#include <memory>
+
+namespace vorlen {
+
+// Windows code pages as RTF documents and old Polish text files use them. Code pages 1250 and 1252
+// come from built-in tables so that Polish text reads the same whether or not Qt was built with ICU;
+// any other code page goes through Qt's converters and falls back to 1252 when Qt lacks it.
+class CodePageDecoder {
+public:
+    QString decode(int codePage, QByteArrayView bytes);
+
+private:
+    std::map<int, std::unique_ptr<QStringDecoder>> decoders_;
+};
+
+// Every byte decodes (undefined bytes become the C1 control of the same value, as Windows does).
+QString decodeWindows1250(QByteArrayView bytes);
+QString decodeWindows1252(QByteArrayView bytes);
+
+// The cp1250 byte for a character, or 0 when cp1250 has none.
+unsigned char toWindows1250(char16_t c);
+
+// The code page an RTF \fcharsetN stands for, or 0 when the charset means "the document's code page".
+int codePageOfCharset(int charset);
+
+} // namespace vorlen

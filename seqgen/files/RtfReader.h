@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace vorlen {
+
+// Why a document could not be taken in. The reader is strict about structure (braces, \bin, \'hh)
+// and lenient about vocabulary: control words it does not know are ignored.
+enum class RtfError {
+    None,
+    NotRtf,       // does not start with "{\rtf" (after an optional BOM and white space)
+    TooLarge,     // more than RtfReader::maxInputBytes
+    TooDeep,      // groups nested deeper than RtfReader::maxDepth
+    Unterminated, // the document ends before its outermost group is closed
+    BadBinary,    // \binN with a negative N or with fewer than N bytes left
+    BadHexEscape, // \' not followed by two hexadecimal digits
+};
+
+struct RtfReadResult {
+    QString text; // lines joined by "\n"; empty on failure
+    RtfError error = RtfError::None;
+    bool ok() const { return error == RtfError::None; }
+};
+
+// The plain text of an RTF document, as a rich-text editor shows it: \par, \sect, \row and \line end
+// a line; \tab and \cell give a tab; \'hh decodes in the code page of the current font (\fcharset,
+// \cpg) or of the document (\ansicpg, default 1252); \uN is taken and its \ucN fallback skipped;
+// tables, pictures, binary data, fields' instructions and ignorable destinations {\*...} give no text.
+// A document's last paragraph mark closes its last line and adds no empty line after it, so "0101\par"
+// reads as "0101" and "0101\par\par" as "0101\n".
+//
+// Memory stays within a small multiple of the input: each character of text comes from at least one
+// byte of input, and the group stack is bounded by maxDepth.
+class RtfReader {
+public:
+    static constexpr qsizetype maxInputBytes = 64 * 1024 * 1024;
+    static constexpr int maxDepth = 256;
+
+    static bool isRtf(QByteArrayView data);
+    static RtfReadResult read(QByteArrayView data);
+};
+
+} // namespace vorlen
