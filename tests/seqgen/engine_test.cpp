@@ -1,0 +1,408 @@
+#include "SequenceEngine.h"
+#include "sim/RecordingLines.h"
+#include "sim/VirtualTime.h"
+#include "sim_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using vorlen::SequenceEngine;
+
+namespace {
+
+// A field that also keeps the value it shows after every write that is not a blanking.
+class HistoryField final : public SimField {
+public:
+    using SimField::SimField;
+    void write(QStringView text) override {
+        SimField::write(text);
+        if (text != blankText(cellCount()))
+            history.push_back(trimmed().toStdString());
+    }
+    std::vector<std::string> history;
+};
+
+// The generator as the program wires it, on virtual time with recording lines.
+struct Generator {
+    VirtualTime time;
+    RecordingLines lines{time};
+    SimField period{8};
+    SimField length{7};
+    HistoryField step{7};
+    SimEditor editor;
+    SequenceEngine engine{lines, time, time, period, length, step, editor};
+
+    explicit Generator(const QString& text = {}) {
+        editor.onChange = [this] { engine.RichEdit1Change(); };
+        engine.FormCreate();
+        if (!text.isEmpty())
+            editor.type(text);
+    }
+    void keys(const std::string& presses) {
+        for (char c : presses)
+            c == 'D' ? engine.clearEntry() : engine.appendDigit(c);
+    }
+    // The signal line's level at the end of each of the next n periods of `periodMs`.
+    std::string levels(int n, std::chrono::milliseconds periodMs) {
+        std::string out;
+        for (int i = 0; i < n; ++i) {
+            time.advance(periodMs);
+            out += lines.signal() ? '1' : '0';
+        }
+        return out;
+    }
+    // Every recorded operation since `from` as "ms:op", e.g. "1000:S0 1000:I1".
+    std::string timedTrace() const {
+        std::string out;
+        for (const auto& e : lines.events()) {
+            if (!out.empty())
+                out += ' ';
+            out += std::to_string(e.at / 1ms) + ':';
+            switch (e.op) {
+            case RecordingLines::Op::Open:
+                out += "open";
+                break;
+            case RecordingLines::Op::Close:
+                out += "close";
+                break;
+            case RecordingLines::Op::Signal:
+                out += e.level ? "S1" : "S0";
+                break;
+            case RecordingLines::Op::Indicator:
+                out += e.level ? "I1" : "I0";
+                break;
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(SequenceEngine, StartUpOpensThePortAndShowsTheInitialValues) {
+    Generator g;
+    EXPECT_EQ(g.lines.trace(), "open S0 I1");
+    EXPECT_EQ(g.period.shown(), QString("    1000"));
+    EXPECT_EQ(g.length.shown(), QString("      0"));
+    EXPECT_EQ(g.step.shown(), QString("      0"));
+    EXPECT_FALSE(g.engine.onDown());
+    EXPECT_TRUE(g.engine.controlsEnabled());
+    EXPECT_TRUE(g.engine.singleRunDown());
+    EXPECT_TRUE(g.engine.storedSequenceDown());
+}
+
+// Single run of "001201" at 1000 ms: each step at its second, the pulse of "2", the end step's
+// short high, the indicator following the clock's seconds, and the step row counting to 7 then 0.
+TEST(SequenceEngine, WorkedExampleSingleRun) {
+    Generator g(QStringLiteral("001201"));
+    g.lines.clear();
+    g.step.history.clear();
+    g.engine.SpeedButton1Click();
+    EXPECT_TRUE(g.engine.onDown());
+    EXPECT_FALSE(g.engine.controlsEnabled());
+    EXPECT_FALSE(g.editor.enabled);
+    g.time.advance(10s);
+    EXPECT_EQ(g.timedTrace(), "1000:S0 1000:I1 "
+                              "2000:I0 "
+                              "3000:S1 3000:I1 "
+                              "4000:S1 4000:S0 4000:I0 "
+                              "5000:I1 "
+                              "6000:S1 6000:I0 "
+                              "7000:S1 7000:S0 7000:I1");
+    EXPECT_EQ(g.step.history, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "0"}));
+    EXPECT_FALSE(g.engine.onDown());
+    EXPECT_TRUE(g.engine.controlsEnabled());
+    EXPECT_TRUE(g.editor.enabled);
+    EXPECT_FALSE(g.engine.timer1().isEnabled());
+    EXPECT_FALSE(g.engine.timer3().isEnabled());
+}
+
+struct RunCase {
+    const char* name;
+    const char* text; // "\r\n" is a line break as the engine sees it
+    bool loop;
+    const char* levels; // the signal line at the end of each period after ON
+    int endsAfter;      // periods until a single run ends by itself, 0 for runs that go on
+};
+
+class Runs : public testing::TestWithParam<RunCase> {};
+
+TEST_P(Runs, PlayOneStepPerPeriod) {
+    const RunCase& c = GetParam();
+    Generator g(QString::fromLatin1(c.text));
+    if (c.loop)
+        g.engine.ToolButton10Click();
+    g.keys("D10");
+    g.engine.SpeedButton1Click();
+    const std::string expected = c.levels;
+    std::string seen;
+    int endedAfter = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        seen += g.levels(1, 10ms);
+        if (endedAfter == 0 && !g.engine.onDown())
+            endedAfter = static_cast<int>(i) + 1;
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(endedAfter, c.endsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SequenceEngine, Runs,
+    testing::Values(RunCase{"LoopOf01IsLowOnceHighTwice", "01", true, "011011011", 0},
+                    RunCase{"LoopOfNineZerosAndAOneTakesElevenPeriods", "0000000001", true,
+                            "000000000110000000001100000000011", 0},
+                    RunCase{"LoopOfOneStaysHigh", "1", true, "111111", 0},
+                    RunCase{"LoopOfNothingStaysLow", "", true, "000000", 0},
+                    RunCase{"SingleRunEndsOnePeriodAfterTheLastCharacter", "011", false, "0110000", 4},
+                    RunCase{"LineBreakIsTwoLowSteps", "01\r\n10", false, "0100100000", 7},
+                    RunCase{"OtherCharactersPlayAsZero", "1a1", false, "101000", 4},
+                    RunCase{"SingleRunOfNothingEndsAtOnce", "", false, "000", 1}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+TEST(SequenceEngine, LoopOfNothingCountsStepsUntilOff) {
+    Generator g;
+    g.engine.ToolButton10Click();
+    g.engine.SpeedButton1Click();
+    g.time.advance(1s);
+    EXPECT_EQ(g.engine.edit2().text(), QString("0"));
+    g.time.advance(5s);
+    EXPECT_EQ(g.engine.edit2().text(), QString("5"));
+    EXPECT_EQ(g.step.shown(), QString("      5"));
+}
+
+TEST(SequenceEngine, LineBreaksCountTwiceInTheLengthRow) {
+    Generator g;
+    g.editor.type("0");
+    EXPECT_EQ(g.length.shown(), QString("      1"));
+    g.editor.type("01\r\n10");
+    EXPECT_EQ(g.length.shown(), QString("      6"));
+    g.editor.type("");
+    EXPECT_EQ(g.length.shown(), QString("      0"));
+    g.editor.type(QString(12'345'678, u'1'));
+    EXPECT_EQ(g.length.shown(), QString("2345678"));
+}
+
+TEST(SequenceEngine, HighlightFollowsTheStepAndOffRemovesIt) {
+    Generator g("0110");
+    g.engine.SpeedButton1Click();
+    g.time.advance(2s);
+    EXPECT_EQ(g.editor.selectionStart, 1);
+    EXPECT_EQ(g.editor.selected(), QString("1"));
+    g.time.advance(3s); // the end step selects past the text: nothing highlighted
+    EXPECT_EQ(g.editor.selectionStart, 4);
+    EXPECT_EQ(g.editor.selectionLength, 0);
+    g.engine.SpeedButton1Click();
+    g.time.advance(1s);
+    EXPECT_EQ(g.editor.selected(), QString("0"));
+    g.engine.SpeedButton2Click();
+    EXPECT_EQ(g.editor.selectionStart, 0);
+    EXPECT_EQ(g.editor.selectionLength, 0);
+}
+
+// The sequence is read when the editor changes, never per step.
+TEST(SequenceEngine, StepsDoNotReadTheEditor) {
+    Generator g(QString(100'000, u'0'));
+    g.keys("D1");
+    const int reads = g.editor.reads;
+    g.engine.SpeedButton1Click();
+    g.time.advance(1000ms);
+    EXPECT_EQ(g.engine.edit2().text(), QString("1000"));
+    EXPECT_EQ(g.editor.reads, reads);
+}
+
+TEST(SequenceEngine, RandomBitsAreTheSameAfterEveryStartAndGoOnAcrossRuns) {
+    Generator g("1111");
+    g.engine.ToolButton13Click();
+    g.engine.SpeedButton1Click();
+    std::string bits = g.levels(8, 1000ms);
+    g.engine.SpeedButton2Click();
+    g.engine.SpeedButton1Click();
+    bits += g.levels(8, 1000ms);
+    EXPECT_EQ(bits, "0010010000000100");
+    // A random run leaves the stored sequence's state alone.
+    EXPECT_EQ(g.engine.edit2().text(), QString("0"));
+    EXPECT_EQ(g.engine.edit3().text(), QString());
+    EXPECT_EQ(g.step.shown(), QString("      0"));
+    EXPECT_TRUE(g.engine.onDown());
+}
+
+struct KeyCase {
+    const char* presses; // digits, 'D' for "Del"
+    const char* value;
+    const char* shown; // the period field's eight cells
+};
+
+class Keypad : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(Keypad, EntersThePeriod) {
+    const KeyCase& c = GetParam();
+    Generator g;
+    g.keys(c.presses);
+    EXPECT_EQ(g.engine.edit1().text(), QString::fromLatin1(c.value));
+    EXPECT_EQ(g.period.shown(), QString::fromLatin1(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(SequenceEngine, Keypad,
+                         testing::Values(KeyCase{"555", "1000555", " 1000555"},
+                                         KeyCase{"5555", "0", "       0"},
+                                         KeyCase{"D3600000", "03600000", "03600000"},
+                                         KeyCase{"D36000000", "0", "       0"},
+                                         KeyCase{"D3600001", "0", "       0"}, KeyCase{"D0", "0", "       0"},
+                                         KeyCase{"D7", "07", "      07"}, KeyCase{"D250", "0250", "    0250"},
+                                         KeyCase{"5555D12", "012", "     012"}));
+
+TEST(SequenceEngine, EntryWithALeadingZeroRunsAtItsValue) {
+    Generator g("0");
+    g.keys("D7");
+    g.engine.SpeedButton1Click();
+    EXPECT_EQ(g.engine.timer1().interval(), 7);
+    EXPECT_EQ(g.engine.timer2().interval(), 7);
+}
+
+TEST(SequenceEngine, EmptyEntryRunsAtOneMillisecondAndTheDisplayKeepsIt) {
+    Generator g("0");
+    g.keys("D");
+    g.engine.SpeedButton1Click();
+    EXPECT_EQ(g.engine.timer1().interval(), 1);
+    EXPECT_EQ(g.engine.timer2().interval(), 1);
+    EXPECT_EQ(g.period.shown(), QString("       1"));
+    g.engine.SpeedButton2Click();
+    EXPECT_EQ(g.period.shown(), QString("       1"));
+    EXPECT_EQ(g.engine.edit1().text(), QString("0"));
+}
+
+TEST(SequenceEngine, SecondOnChangesNothing) {
+    Generator g("0101");
+    g.engine.SpeedButton1Click();
+    g.time.advance(1500ms);
+    g.lines.clear();
+    g.engine.SpeedButton1Click();
+    EXPECT_EQ(g.lines.trace(), "");
+    g.time.advance(499ms);
+    EXPECT_EQ(g.engine.edit2().text(), QString("1"));
+    g.time.advance(1ms); // still on the grid of the first ON
+    EXPECT_EQ(g.engine.edit2().text(), QString("2"));
+    EXPECT_EQ(g.lines.signalTrace(), "1");
+}
+
+// The step value left by the previous run does not swallow the first step of the next one.
+TEST(SequenceEngine, EveryRunsFirstStepActs) {
+    Generator g("1");
+    g.engine.SpeedButton1Click();
+    g.time.advance(1s);
+    g.engine.SpeedButton2Click(); // step value stays "1", line low
+    g.lines.clear();
+    g.engine.SpeedButton1Click();
+    g.time.advance(1s);
+    EXPECT_EQ(g.lines.signalTrace(), "1");
+
+    Generator empty;
+    empty.engine.SpeedButton1Click();
+    empty.time.advance(1s); // a single run of nothing ends, leaving "0"
+    EXPECT_FALSE(empty.engine.onDown());
+    empty.engine.SpeedButton1Click();
+    empty.time.advance(1s);
+    EXPECT_FALSE(empty.engine.onDown());
+}
+
+TEST(SequenceEngine, OffMidRunRestoresTheRestingStateAndTheNextRunStartsOver) {
+    Generator g("0110");
+    g.engine.SpeedButton1Click();
+    g.time.advance(2s);
+    g.lines.clear();
+    g.engine.SpeedButton2Click();
+    EXPECT_EQ(g.lines.trace(), "I1 S0");
+    EXPECT_EQ(g.step.shown(), QString("      0"));
+    EXPECT_FALSE(g.engine.onDown());
+    EXPECT_TRUE(g.engine.controlsEnabled());
+    EXPECT_TRUE(g.editor.enabled);
+    g.time.advance(5s);
+    EXPECT_EQ(g.lines.trace(), "I1 S0");
+    g.engine.SpeedButton1Click();
+    g.time.advance(1s);
+    EXPECT_EQ(g.editor.selectionStart, 0);
+    EXPECT_EQ(g.engine.edit2().text(), QString("1"));
+}
+
+TEST(SequenceEngine, HighAndLowButtonsDriveOnlyTheSignalLine) {
+    Generator g;
+    g.lines.clear();
+    g.engine.ToolButton6Click();
+    g.engine.ToolButton7Click();
+    g.engine.ToolButton6Click();
+    g.time.advance(10s);
+    EXPECT_EQ(g.lines.trace(), "S1 S0 S1");
+    g.engine.SpeedButton2Click(); // OFF while idle lowers it again
+    EXPECT_EQ(g.lines.trace(), "S1 S0 S1 I1 S0");
+}
+
+TEST(SequenceEngine, ModeButtonsAreRadioPairs) {
+    Generator g;
+    int changes = 0;
+    g.engine.onPanelChange = [&] { ++changes; };
+    g.engine.ToolButton10Click();
+    g.engine.ToolButton13Click();
+    EXPECT_FALSE(g.engine.singleRunDown());
+    EXPECT_FALSE(g.engine.storedSequenceDown());
+    g.engine.ToolButton13Click(); // already down: no change
+    g.engine.ToolButton9Click();
+    g.engine.ToolButton12Click();
+    EXPECT_TRUE(g.engine.singleRunDown());
+    EXPECT_TRUE(g.engine.storedSequenceDown());
+    EXPECT_EQ(changes, 4);
+}
+
+TEST(SequenceEngine, CloseDuringARunEndsItAndLeavesBothLinesLow) {
+    Generator g("0101");
+    g.engine.ToolButton10Click();
+    g.engine.SpeedButton1Click();
+    g.time.advance(2500ms);
+    g.lines.clear();
+    g.engine.FormClose();
+    EXPECT_EQ(g.lines.trace(), "I0 S0 close");
+    EXPECT_FALSE(g.engine.timer1().isEnabled());
+    EXPECT_FALSE(g.engine.timer3().isEnabled());
+    const auto stepsAtClose = g.engine.edit2().text();
+    g.time.advance(10s);
+    EXPECT_EQ(g.engine.edit2().text(), stepsAtClose);
+    EXPECT_EQ(g.lines.ignored(), 0);
+}
+
+TEST(SequenceEngine, AbsentPortLeavesTheRunOnScreenOnly) {
+    VirtualTime time;
+    RecordingLines lines{time};
+    lines.failOpen();
+    SimField period{8}, length{7}, step{7};
+    SimEditor editor;
+    SequenceEngine engine{lines, time, time, period, length, step, editor};
+    editor.onChange = [&] { engine.RichEdit1Change(); };
+    engine.FormCreate();
+    editor.type("0101");
+    engine.ToolButton6Click();
+    engine.SpeedButton1Click();
+    time.advance(3s);
+    EXPECT_EQ(step.shown(), QString("      3"));
+    time.advance(2s);
+    EXPECT_FALSE(engine.onDown());
+    engine.FormClose();
+    EXPECT_TRUE(lines.events().empty());
+    EXPECT_GT(lines.ignored(), 0);
+}
+
+TEST(SequenceEngine, PortVanishingMidRunLeavesTheRunGoingOn) {
+    Generator g("0101");
+    g.engine.SpeedButton1Click();
+    g.time.advance(2s);
+    const auto recorded = g.lines.events().size();
+    g.lines.vanish();
+    g.time.advance(2s);
+    EXPECT_EQ(g.step.shown(), QString("      4"));
+    g.time.advance(1s);
+    EXPECT_FALSE(g.engine.onDown());
+    g.engine.FormClose();
+    EXPECT_EQ(g.lines.events().size(), recorded);
+    EXPECT_GT(g.lines.ignored(), 0);
+}

@@ -1,0 +1,36 @@
+#include "SequenceText.h"
+
+#include <gtest/gtest.h>
+
+using vorlen::SequenceText;
+
+TEST(SequenceText, LineBreaksBecomeCrLf) {
+    EXPECT_EQ(SequenceText(u"01\n10\n").text(), QString("01\r\n10\r\n"));
+    EXPECT_EQ(SequenceText(u"").text(), QString());
+    EXPECT_EQ(SequenceText(u"\n\n").text(), QString("\r\n\r\n"));
+}
+
+struct RangeCase {
+    qsizetype start;
+    qsizetype length;
+    qsizetype first;
+    qsizetype last;
+};
+
+class SequenceTextRange : public testing::TestWithParam<RangeCase> {};
+
+// "01\n1\n" in the editor is "01\r\n1\r\n" to the engine: 0 1 CR LF 1 CR LF.
+TEST_P(SequenceTextRange, LandsOnTheEditorsCharacter) {
+    const SequenceText text(u"01\n1\n");
+    const RangeCase& c = GetParam();
+    EXPECT_EQ(text.editorRange(c.start, c.length), std::make_pair(c.first, c.last));
+}
+
+INSTANTIATE_TEST_SUITE_P(SequenceText, SequenceTextRange,
+                         testing::Values(RangeCase{0, 1, 0, 1}, RangeCase{1, 1, 1, 2},
+                                         RangeCase{2, 1, 2, 3}, // CR: the first line break
+                                         RangeCase{3, 1, 2, 3}, // LF: the same line break
+                                         RangeCase{4, 1, 3, 4}, RangeCase{5, 1, 4, 5}, RangeCase{6, 1, 4, 5},
+                                         RangeCase{7, 1, 5, 5},                        // the end: nothing
+                                         RangeCase{9, 1, 5, 5}, RangeCase{0, 0, 0, 0}, // past the end, empty
+                                         RangeCase{1, 3, 1, 3}, RangeCase{0, 99, 0, 5}));
