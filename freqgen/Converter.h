@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FieldWriter.h"
+#include "TextValue.h"
+
+#include <functional>
+
+namespace pulmark {
+
+// The Hz-to-ms converter behind its window: a frequency of 1 to 500 Hz typed on its keypad, ">>"
+// shows the period in whole milliseconds. The unit cells show "Hz" over an entry and "ms" over a
+// result; a digit after a result starts a new entry. It touches nothing outside itself.
+class Converter {
+public:
+    explicit Converter(Field& converterField);
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    void appendDigit(char digit); // Button1Click … Button10Click
+    void button11Click();         // ">>"
+
+    // True while the Hz glyphs cover the ms glyphs (the display shows an entry, not a result).
+    bool hzShown() const { return hzShown_; }
+    const TextValue& edit1() const { return edit1_; } // the frequency entered, Hz
+
+    std::function<void()> onUnitsChanged;
+
+private:
+    void edit1Change();
+    void setHzShown(bool shown);
+
+    Field& field_;
+    TextValue edit1_{QStringLiteral("0")};
+    bool hzShown_ = true;
+};
+
+} // namespace pulmark

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DigitDisplay.h"
+#include "Glyphs.h"
+#include "Keypad.h"
+#include "WaveEngine.h"
+
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+namespace pulmark {
+
+// The square-wave generator's main window: a three-row cyan display (period, frequency, duty), the
+// keypad with its two entry modes, OFF and ON, and the toolbar. It only wires widgets to WaveEngine.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // port: 1 or 2, named in the caption. Creating the window opens the port (the engine's start-up).
+    TForm1(int port, SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter,
+           EventPump& events, QWidget* parent = nullptr);
+
+    WaveEngine& engine() { return *engine_; }
+    // Image1 … Image30, row by row.
+    DigitCell* image(int number) const { return images_.at(static_cast<std::size_t>(number - 1)); }
+    // The glyphs the display's fields draw from.
+    const GlyphStrip& strip() const { return strip_; }
+
+signals:
+    void converterRequested(); // ToolButton7: show the converter window
+    void aboutRequested();     // ToolButton9
+    void helpRequested();      // ToolButton10
+    // The window has closed after the shutdown steps: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolBar();
+    void buildDisplay(QWidget* mainPanel);
+    void buildRunPanel(QWidget* mainPanel);
+    void buildKeypad(QWidget* mainPanel);
+    void connectEngine();
+    void mirrorControls();
+
+    GlyphStrip strip_;
+    std::array<DigitCell*, 30> images_{};
+    std::unique_ptr<DigitField> periodField_;
+    std::unique_ptr<DigitField> frequencyField_;
+    std::unique_ptr<DigitField> dutyField_;
+    std::unique_ptr<WaveEngine> engine_;
+
+    QToolButton* toolButton2_ = nullptr;
+    QToolButton* toolButton4_ = nullptr;
+    QToolButton* toolButton5_ = nullptr;
+    QToolButton* toolButton7_ = nullptr;
+    QToolButton* toolButton9_ = nullptr;
+    QToolButton* toolButton10_ = nullptr;
+    QPushButton* speedButton1_ = nullptr; // ON
+    QPushButton* speedButton2_ = nullptr; // OFF
+    QPushButton* speedButton3_ = nullptr; // "f [ms]"
+    QPushButton* speedButton4_ = nullptr; // "%"
+    Keypad* keypad_ = nullptr;
+};
+
+} // namespace pulmark
