@@ -1,0 +1,332 @@
+#include "PeriodEngine.h"
+#include "sim/RecordingLines.h"
+#include "sim/VirtualTime.h"
+
+#include <gtest/gtest.h>
+
+#include "../support/QtPrint.h"
+
+using namespace std::chrono_literals;
+using lunnick::PeriodEngine;
+using lunnick::Unit;
+
+namespace {
+
+constexpr std::int64_t kLongestHalfMs = 299970000;
+
+// Keys as the keypad sends them: digits, and 'D' for "Del".
+void press(PeriodEngine& engine, const char* keys) {
+    for (const char* k = keys; *k; ++k) {
+        if (*k == 'D')
+            engine.clearEntry();
+        else
+            engine.appendDigit(*k);
+    }
+}
+
+// Moments of the signal-line operations, relative to `from`, with their levels.
+std::vector<std::pair<Nanos, bool>> signalEdges(const RecordingLines& lines, Nanos from = Nanos(0)) {
+    std::vector<std::pair<Nanos, bool>> out;
+    for (const auto& e : lines.events())
+        if (e.op == RecordingLines::Op::Signal)
+            out.emplace_back(e.at - from, e.level);
+    return out;
+}
+
+// A started generator on virtual time; the wall clock starts at a second ending in 0.
+struct Lunnick : testing::Test {
+    VirtualTime time{10h};
+    RecordingLines lines{time};
+    SimField display{4};
+    PeriodEngine engine{lines, time, time, display};
+
+    void SetUp() override {
+        engine.formCreate();
+        lines.clear();
+    }
+};
+
+} // namespace
+
+TEST(LunnickStartUp, IdleWithRestingLevelsAndAZero) {
+    VirtualTime t;
+    RecordingLines l(t);
+    SimField d(4);
+    PeriodEngine e(l, t, t, d);
+    e.formCreate();
+    EXPECT_EQ(l.trace(), "open S0 I1");
+    EXPECT_EQ(d.shown(), QStringLiteral("   0"));
+    EXPECT_EQ(e.edit1().text(), QStringLiteral("0"));
+    EXPECT_EQ(e.label1().text(), QStringLiteral("0"));
+    EXPECT_FALSE(e.running());
+    EXPECT_TRUE(e.entryEnabled());
+    EXPECT_EQ(e.unit(), Unit::Seconds);
+    EXPECT_FALSE(e.timer1().isEnabled());
+    EXPECT_FALSE(e.timer2().isEnabled());
+    EXPECT_EQ(e.timer2().interval(), 1000);
+}
+
+TEST_F(Lunnick, KeypadEntries) {
+    struct Case {
+        const char* keys;
+        const char* text;  // value field
+        const char* shown; // the four cells, ' ' = blank glyph
+    } const cases[] = {
+        {"7", "07", "  07"},     {"5", "05", "  05"},       {"50", "050", " 050"},
+        {"500", "0500", "0500"}, {"5000", "05000", "5000"}, {"9999", "09999", "9999"},
+        {"99999", "0", "   0"},  {"10000", "0", "   0"},    {"0", "0", "   0"},
+        {"00007", "07", "  07"}, {"999993", "03", "  03"},  {"123D", "0", "   0"},
+        {"123D4", "04", "  04"}, {"D", "0", "   0"},
+    };
+    for (const Case& c : cases) {
+        engine.clearEntry();
+        press(engine, c.keys);
+        EXPECT_EQ(engine.edit1().text(), QString::fromLatin1(c.text)) << c.keys;
+        EXPECT_EQ(display.shown(), QString::fromLatin1(c.shown)) << c.keys;
+    }
+    EXPECT_EQ(lines.trace(), "") << "entry never touches the lines";
+}
+
+TEST_F(Lunnick, HalfPeriodFromValueAndUnit) {
+    struct Case {
+        const char* keys;
+        Unit unit;
+        std::int64_t halfMs;
+        const char* shown;
+    } const cases[] = {
+        {"7", Unit::Seconds, 3500, "  07"},       {"7", Unit::Minutes, 210000, "  07"},
+        {"", Unit::Seconds, 500, "   1"},         {"", Unit::Minutes, 30000, "   1"},
+        {"9999", Unit::Seconds, 4999500, "9999"}, {"9999", Unit::Minutes, kLongestHalfMs, "9999"},
+    };
+    for (const Case& c : cases) {
+        engine.clearEntry();
+        press(engine, c.keys);
+        if (c.unit == Unit::Minutes)
+            engine.toolButton8Click();
+        else
+            engine.toolButton7Click();
+        engine.speedButton1Click();
+        EXPECT_EQ(engine.timer1().interval(), c.halfMs) << c.keys;
+        EXPECT_TRUE(engine.timer1().isEnabled());
+        EXPECT_TRUE(engine.timer2().isEnabled());
+        EXPECT_EQ(display.shown(), QString::fromLatin1(c.shown)) << c.keys;
+        engine.speedButton2Click();
+    }
+}
+
+TEST_F(Lunnick, OnWithNothingEnteredRunsOneSecondAndKeepsTheEntryEmpty) {
+    int notified = 0;
+    engine.onStateChanged = [&] { ++notified; };
+    engine.speedButton1Click();
+    EXPECT_EQ(display.shown(), QStringLiteral("   1"));
+    EXPECT_EQ(engine.edit1().text(), QStringLiteral("0"));
+    EXPECT_TRUE(engine.running());
+    EXPECT_FALSE(engine.entryEnabled());
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(lines.trace(), "") << "ON leaves both lines alone";
+
+    // Low for a half, then a half-period rhythm; the indicator follows the clock's seconds from 1 s on.
+    time.advance(2500ms);
+    EXPECT_EQ(lines.trace(), "S1 S0 I1 S1 S0 I0 S1");
+    const auto edges = signalEdges(lines);
+    ASSERT_EQ(edges.size(), 5u);
+    for (std::size_t k = 0; k < edges.size(); ++k)
+        EXPECT_EQ(edges[k].first, 500ms * static_cast<int>(k + 1));
+
+    engine.speedButton2Click();
+    EXPECT_TRUE(engine.entryEnabled());
+    press(engine, "3");
+    EXPECT_EQ(engine.edit1().text(), QStringLiteral("03"));
+    EXPECT_EQ(display.shown(), QStringLiteral("  03"));
+}
+
+TEST_F(Lunnick, SecondOnKeepsTheRhythm) {
+    press(engine, "7");
+    engine.speedButton1Click();
+    time.advance(1200ms);
+    engine.speedButton1Click();
+    time.advance(3800ms);
+    engine.speedButton1Click();
+    time.advance(10500ms - 5000ms);
+    const auto edges = signalEdges(lines);
+    ASSERT_EQ(edges.size(), 3u);
+    EXPECT_EQ(edges[0], std::make_pair(Nanos(3500ms), true));
+    EXPECT_EQ(edges[1], std::make_pair(Nanos(7000ms), false));
+    EXPECT_EQ(edges[2], std::make_pair(Nanos(10500ms), true));
+    // Nor is the indicator timer restarted: one tick every whole second.
+    int ticks = 0;
+    for (const auto& e : lines.events())
+        if (e.op == RecordingLines::Op::Indicator) {
+            ++ticks;
+            EXPECT_EQ(e.at % 1s, 0ns);
+        }
+    EXPECT_EQ(ticks, 10);
+}
+
+// The phase flag outlives a run: stopped in a high half, the next run first completes the low
+// half the flag owes, so its first rising edge comes a full period after ON; stopped in a low
+// half, half a period after ON.
+TEST(LunnickPhase, FlagCarriesAcrossRuns) {
+    struct Case {
+        Nanos stopAt;
+        const char* flag;
+        Nanos firstRise;
+    } const cases[] = {{700ms, "1", 1000ms}, {1200ms, "0", 500ms}};
+    for (const Case& c : cases) {
+        VirtualTime t;
+        RecordingLines l(t);
+        SimField d(4);
+        PeriodEngine e(l, t, t, d);
+        e.formCreate();
+        e.speedButton1Click();
+        t.advance(c.stopAt);
+        l.clear();
+        e.speedButton2Click();
+        EXPECT_EQ(l.trace(), "S0 I1");
+        EXPECT_EQ(e.label1().text(), QString::fromLatin1(c.flag));
+        EXPECT_FALSE(e.timer1().isEnabled());
+        EXPECT_FALSE(e.timer2().isEnabled());
+        t.advance(5s);
+        EXPECT_EQ(l.trace(), "S0 I1") << "nothing ticks while idle";
+
+        const Nanos on = t.now();
+        e.speedButton1Click();
+        t.advance(c.firstRise);
+        const auto edges = signalEdges(l, on);
+        ASSERT_FALSE(edges.empty());
+        EXPECT_EQ(edges.back(), std::make_pair(c.firstRise, true));
+        for (std::size_t k = 0; k + 1 < edges.size(); ++k)
+            EXPECT_FALSE(edges[k].second);
+    }
+}
+
+TEST_F(Lunnick, HighButtonThenOnFromAFreshStart) {
+    engine.toolButton4Click();
+    EXPECT_EQ(lines.trace(), "S1");
+    engine.speedButton1Click();
+    time.advance(500ms);
+    EXPECT_EQ(lines.signalTrace(), "11") << "the first tick sets high again";
+    EXPECT_EQ(engine.label1().text(), QStringLiteral("1"));
+    time.advance(500ms);
+    EXPECT_EQ(lines.signalTrace(), "110");
+}
+
+TEST_F(Lunnick, ManualLevelsWhileIdleAndOffUndoesThem) {
+    engine.toolButton4Click();
+    engine.toolButton5Click();
+    engine.toolButton4Click();
+    engine.speedButton2Click();
+    EXPECT_EQ(lines.trace(), "S1 S0 S1 S0 I1");
+    EXPECT_EQ(engine.label1().text(), QStringLiteral("0")) << "manual levels leave the phase alone";
+}
+
+TEST_F(Lunnick, UnitButtons) {
+    int notified = 0;
+    engine.onStateChanged = [&] { ++notified; };
+    engine.toolButton8Click();
+    EXPECT_EQ(engine.unit(), Unit::Minutes);
+    engine.toolButton8Click();
+    EXPECT_EQ(engine.unit(), Unit::Minutes);
+    engine.toolButton7Click();
+    EXPECT_EQ(engine.unit(), Unit::Seconds);
+    EXPECT_EQ(notified, 3);
+}
+
+namespace {
+
+// The indicator timer would tick some 3e8 times over the years of virtual time below; it gets a
+// clock of its own that never moves, so only the half-period timer runs.
+class HalfPeriodTimerOnly final : public TimerFactory {
+public:
+    explicit HalfPeriodTimerOnly(VirtualTime& time) : time_(time) {}
+    std::unique_ptr<Timer> createTimer() override {
+        auto timer = first_ ? still_.createTimer() : time_.createTimer();
+        if (!first_)
+            first_ = timer.get();
+        return timer;
+    }
+    const Timer* first() const { return first_; }
+
+private:
+    VirtualTime& time_;
+    VirtualTime still_;
+    const Timer* first_ = nullptr;
+};
+
+} // namespace
+
+TEST(LunnickLongest, ThousandHalvesOfTheLongestPeriodStayOnTheGrid) {
+    VirtualTime time;
+    HalfPeriodTimerOnly timers(time);
+    RecordingLines lines(time, 1100);
+    SimField display(4);
+    PeriodEngine engine(lines, time, timers, display);
+    ASSERT_EQ(&engine.timer1(), timers.first());
+    engine.formCreate();
+    press(engine, "9999");
+    engine.toolButton8Click();
+    time.advance(123ms);
+    const Nanos on = time.now();
+    engine.speedButton1Click();
+    constexpr int kHalves = 1000;
+    time.advance(std::chrono::milliseconds(kLongestHalfMs) * kHalves);
+
+    const auto edges = signalEdges(lines, on);
+    ASSERT_EQ(edges.size(), static_cast<std::size_t>(kHalves) + 1) << "start-up S0, then one per half";
+    for (int k = 1; k <= kHalves; ++k) {
+        const auto& [at, level] = edges[static_cast<std::size_t>(k)];
+        ASSERT_EQ(at, std::chrono::milliseconds(kLongestHalfMs) * k) << "half " << k;
+        ASSERT_EQ(level, k % 2 == 1) << "half " << k;
+    }
+}
+
+TEST_F(Lunnick, CloseWhileRunning) {
+    press(engine, "1");
+    engine.speedButton1Click();
+    time.advance(2700ms);
+    ASSERT_TRUE(lines.signal());
+    lines.clear();
+    engine.formClose();
+    EXPECT_EQ(lines.trace(), "I0 S0 close");
+    EXPECT_FALSE(lines.isOpen());
+    time.advance(10s);
+    EXPECT_EQ(lines.trace(), "I0 S0 close");
+    EXPECT_EQ(lines.ignored(), 0) << "no tick reaches the closed port";
+}
+
+TEST(LunnickPort, AbsentPortLeavesTheScreenWorking) {
+    VirtualTime time;
+    RecordingLines lines(time);
+    lines.failOpen();
+    SimField display(4);
+    PeriodEngine engine(lines, time, time, display);
+    engine.formCreate();
+    press(engine, "2");
+    engine.toolButton4Click();
+    engine.speedButton1Click();
+    time.advance(2500ms);
+    EXPECT_EQ(engine.label1().text(), QStringLiteral("0")) << "two full periods and a half";
+    time.advance(1000ms);
+    EXPECT_EQ(engine.label1().text(), QStringLiteral("1"));
+    engine.speedButton2Click();
+    engine.formClose();
+    EXPECT_EQ(display.shown(), QStringLiteral("  02"));
+    EXPECT_EQ(lines.trace(), "");
+    EXPECT_GT(lines.ignored(), 0);
+}
+
+TEST_F(Lunnick, PortVanishingMidRunLeavesTheRunGoing) {
+    engine.speedButton1Click();
+    time.advance(1200ms);
+    lines.vanish();
+    const auto before = lines.events().size();
+    time.advance(1000ms);
+    EXPECT_EQ(engine.label1().text(), QStringLiteral("0"));
+    time.advance(500ms);
+    EXPECT_EQ(engine.label1().text(), QStringLiteral("1"));
+    EXPECT_TRUE(engine.running());
+    engine.speedButton2Click();
+    engine.formClose();
+    EXPECT_EQ(lines.events().size(), before);
+    EXPECT_EQ(lines.ignored(), 4 + 2 + 3) << "ticks, OFF and shutdown all went nowhere";
+}
