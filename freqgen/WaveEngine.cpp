@@ -92,18 +92,20 @@ void WaveEngine::speedButton1Click() {
 void WaveEngine::runWave(int highMs, int lowMs) {
     const Nanos high = std::chrono::milliseconds(highMs);
     const Nanos low = std::chrono::milliseconds(lowMs);
-    Nanos start = clock_.monotonic();
+    Nanos next = clock_.monotonic();
     do {
-        lines_.setSignal(true);
-        waiter_.waitUntil(start + high);
-        lines_.setSignal(false);
-        const Nanos end = start + high + low;
-        waiter_.waitUntil(end);
+        next = startHalf(true, next, high);
+        waiter_.waitUntil(next);
+        next = startHalf(false, next, low);
+        waiter_.waitUntil(next);
         events_.processEvents();
-        // Handling that ran past the next start (a slow handler, a nested loop) restarts the
-        // schedule from now rather than shortening the coming halves to catch up.
-        start = std::max(end, clock_.monotonic());
     } while (!offDown_);
+}
+
+Nanos WaveEngine::startHalf(bool level, Nanos scheduledStart, Nanos length) {
+    lines_.setSignal(level);
+    const Nanos now = clock_.monotonic();
+    return (now - scheduledStart > kScheduleTolerance ? now : scheduledStart) + length;
 }
 
 void WaveEngine::speedButton2Click() {

@@ -19,10 +19,15 @@ enum class EntryMode { Period, Duty };
 // ON runs the wave loop inside its own handler: signal high for s1 ms, low for s2 ms, then every
 // pending event is handled (OFF, the indicator tick, other windows, a second ON that nests a second
 // loop) and the loop goes on until OFF is down. The halves keep an absolute schedule on the
-// monotonic clock, so line operations and wake-up latency do not stretch the wave; only event
-// handling that runs past the next scheduled start moves the schedule, and no half is cut short.
+// monotonic clock, so line operations and wake-up latency do not stretch the wave: each half ends
+// at its scheduled start plus its length. A half that begins later than kScheduleTolerance after its
+// scheduled start (event handling that ran long, a nested loop) starts the schedule again from its
+// own edge, so no half is cut short to catch up.
 class WaveEngine {
 public:
+    // The lateness the schedule absorbs: wake-up latency, a line operation and a quick event round.
+    static constexpr Nanos kScheduleTolerance = std::chrono::microseconds(200);
+
     // The fields are the display's period (3 cells), frequency (8 cells, with a comma glyph) and
     // duty (2 cells) fields; decimalSeparator is the one the frequency text is written with.
     WaveEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter, EventPump& events,
@@ -73,6 +78,8 @@ private:
     void edit2Change();
     void controlsChanged();
     void runWave(int highMs, int lowMs);
+    // Sets the signal line and returns when the half so begun ends.
+    Nanos startHalf(bool level, Nanos scheduledStart, Nanos length);
     void shutdown();
 
     SerialLines& lines_;

@@ -1,0 +1,117 @@
+// How true the square wave runs on this machine: the real wave engine, the absolute-deadline waiter
+// and Qt's event pump (offscreen), with a recording line backend that stamps each RTS change with
+// the monotonic clock. For each period and duty it prints the mean cycle over s1 + s2, the mean
+// high time over s1, and the 99th percentile of |cycle - (s1 + s2)|.
+
+#include "RealSeams.h"
+#include "WaveEngine.h"
+#include "WaveNumbers.h"
+#include "sim/RecordingLines.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Case {
+    int periodMs;
+    int dutyPercent;
+};
+
+struct Figures {
+    int s1 = 0;
+    int s2 = 0;
+    std::size_t cycles = 0;
+    double cycleRatio = 0;
+    double highRatio = 0;
+    double p99ErrorUs = 0;
+    double maxErrorUs = 0;
+};
+
+// Long enough for 1000 cycles, but no more than 20 s.
+constexpr std::int64_t kCycles = 1000;
+constexpr std::int64_t kMaxRunMs = 20'000;
+
+void typeNumber(pulmark::WaveEngine& engine, int value) {
+    engine.button11Click();
+    for (const char c : std::to_string(value))
+        engine.appendDigit(c);
+}
+
+Figures run(const Case& c) {
+    SystemClock clock;
+    SystemTimerFactory timers;
+    MonotonicWaiter waiter;
+    QtEventPump events;
+    const int s1 = pulmark::halfTimeMs(c.dutyPercent, c.periodMs);
+    const int s2 = pulmark::halfTimeMs(100 - c.dutyPercent, c.periodMs);
+    const std::int64_t runMs = std::min<std::int64_t>(kCycles * (s1 + s2) + s1, kMaxRunMs);
+    RecordingLines lines(clock, static_cast<std::size_t>(2 * runMs / (s1 + s2) + 64));
+    SimField period(3, true), frequency(8, true), duty(2, true);
+    pulmark::WaveEngine engine(lines, clock, timers, waiter, events, period, frequency, duty);
+    engine.formCreate();
+    engine.speedButton3Click();
+    typeNumber(engine, c.periodMs);
+    engine.speedButton4Click();
+    typeNumber(engine, c.dutyPercent);
+
+    auto off = timers.createTimer();
+    off->setInterval(runMs);
+    off->onTimeout = [&] { engine.speedButton2Click(); };
+    off->start();
+    engine.speedButton1Click();
+
+    std::vector<Nanos> rises, falls;
+    for (const RecordingLines::Event& e : lines.events()) {
+        if (e.op != RecordingLines::Op::Signal)
+            continue;
+        if (e.level)
+            rises.push_back(e.at);
+        else if (falls.size() < rises.size())
+            falls.push_back(e.at);
+    }
+    Figures f;
+    f.s1 = s1;
+    f.s2 = s2;
+    if (rises.size() < 2)
+        return f;
+    f.cycles = rises.size() - 1;
+    const double nominal = static_cast<double>(Nanos(std::chrono::milliseconds(s1 + s2)).count());
+    std::vector<double> errors;
+    double highSum = 0;
+    for (std::size_t i = 0; i < f.cycles; ++i) {
+        errors.push_back(std::abs(static_cast<double>((rises[i + 1] - rises[i]).count()) - nominal) / 1e3);
+        highSum += static_cast<double>((falls[i] - rises[i]).count());
+    }
+    f.cycleRatio =
+        static_cast<double>((rises.back() - rises.front()).count()) / nominal / static_cast<double>(f.cycles);
+    f.highRatio = highSum / static_cast<double>(f.cycles) /
+                  static_cast<double>(Nanos(std::chrono::milliseconds(s1)).count());
+    std::sort(errors.begin(), errors.end());
+    f.p99ErrorUs =
+        errors[std::min(errors.size() - 1,
+                        static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(errors.size()))) - 1)];
+    f.maxErrorUs = errors.back();
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    std::printf("%-12s %8s %7s %14s %9s %16s %12s\n", "period/duty", "s1+s2", "cycles", "cycle/(s1+s2)",
+                "high/s1", "p99 |err| us", "max |err| us");
+    for (const Case& c : {Case{2, 50}, Case{10, 25}, Case{100, 50}, Case{500, 1}}) {
+        const Figures f = run(c);
+        std::printf("%4d ms/%2d%% %5d ms %7zu %14.5f %9.4f %16.1f %12.1f\n", c.periodMs, c.dutyPercent,
+                    f.s1 + f.s2, f.cycles, f.cycleRatio, f.highRatio, f.p99ErrorUs, f.maxErrorUs);
+        std::fflush(stdout);
+    }
+    return 0;
+}
