@@ -32,14 +32,14 @@ constexpr HighHalf cp1252High = [] {
     return t;
 }();
 
-QString decodeWithTable(QByteArrayView bytes, const HighHalf& high) {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* d = out.data();
+void appendWithTable(QString& out, QByteArrayView bytes, const HighHalf& high) {
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    QChar* d = out.data() + start;
     for (const char b : bytes) {
         const auto u = static_cast<unsigned char>(b);
         *d++ = QChar(u < 0x80 ? char16_t(u) : high[u - 0x80]);
     }
-    return out;
 }
 
 // Names Qt (through ICU) knows the Windows and DOS code pages by.
@@ -70,10 +70,14 @@ QByteArray converterName(int codePage) {
 } // namespace
 
 QString decodeWindows1250(QByteArrayView bytes) {
-    return decodeWithTable(bytes, cp1250High);
+    QString out;
+    appendWithTable(out, bytes, cp1250High);
+    return out;
 }
 QString decodeWindows1252(QByteArrayView bytes) {
-    return decodeWithTable(bytes, cp1252High);
+    QString out;
+    appendWithTable(out, bytes, cp1252High);
+    return out;
 }
 
 unsigned char toWindows1250(char16_t c) {
@@ -85,18 +89,22 @@ unsigned char toWindows1250(char16_t c) {
     return 0;
 }
 
-QString CodePageDecoder::decode(int codePage, QByteArrayView bytes) {
-    if (codePage == 1250)
-        return decodeWindows1250(bytes);
-    if (codePage == 1252)
-        return decodeWindows1252(bytes);
-    auto& decoder = decoders_[codePage];
-    if (!decoder)
-        decoder = std::make_unique<QStringDecoder>(converterName(codePage).constData());
-    if (!decoder->isValid())
-        return decodeWindows1252(bytes);
-    decoder->resetState();
-    return decoder->decode(bytes);
+void CodePageDecoder::appendDecoded(QString& out, int codePage, QByteArrayView bytes) {
+    if (codePage == 1250) {
+        appendWithTable(out, bytes, cp1250High);
+        return;
+    }
+    if (codePage != 1252) {
+        auto& decoder = decoders_[codePage];
+        if (!decoder)
+            decoder = std::make_unique<QStringDecoder>(converterName(codePage).constData());
+        if (decoder->isValid()) {
+            decoder->resetState();
+            out += decoder->decode(bytes);
+            return;
+        }
+    }
+    appendWithTable(out, bytes, cp1252High);
 }
 
 int codePageOfCharset(int charset) {

@@ -13,7 +13,8 @@ namespace vorlen {
 // any other code page goes through Qt's converters and falls back to 1252 when Qt lacks it.
 class CodePageDecoder {
 public:
-    QString decode(int codePage, QByteArrayView bytes);
+    // Appends the characters of the bytes to out.
+    void appendDecoded(QString& out, int codePage, QByteArrayView bytes);
 
 private:
     std::map<int, std::unique_ptr<QStringDecoder>> decoders_;

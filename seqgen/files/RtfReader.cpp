@@ -102,14 +102,17 @@ struct SymbolWord {
     char16_t character;
 };
 constexpr SymbolWord symbolWords[] = {
-    {"tab", u'\t'},      {"cell", u'\t'},       {"nestcell", u'\t'},   {"emdash", 0x2014}, {"endash", 0x2013},
-    {"emspace", 0x2003}, {"enspace", 0x2002},   {"qmspace", 0x2005},   {"bullet", 0x2022}, {"lquote", 0x2018},
-    {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"zwj", 0x200D},    {"zwnj", 0x200C},
-    {"zwbo", 0x200B},    {"ltrmark", 0x200E},   {"rtlmark", 0x200F},
+    {"tab", u'\t'},      {"emdash", 0x2014},    {"endash", 0x2013},    {"emspace", 0x2003},
+    {"enspace", 0x2002}, {"qmspace", 0x2005},   {"bullet", 0x2022},    {"lquote", 0x2018},
+    {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"zwj", 0x200D},
+    {"zwnj", 0x200C},    {"zwbo", 0x200B},      {"ltrmark", 0x200E},   {"rtlmark", 0x200F},
 };
 
 bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isPlainText(char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && c != '\\' && c != '{' && c != '}';
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -186,10 +189,15 @@ private:
             return;
         if (skipFallback() || group().destination != Destination::Text)
             return;
-        if (c == '\t')
+        if (c == '\t') {
             append(u'\t');
-        else
-            textByte(c);
+            return;
+        }
+        // The rest of a run of plain text goes in at once.
+        const qsizetype start = pos_ - 1;
+        while (pos_ < in_.size() && isPlainText(in_[pos_]))
+            ++pos_;
+        textBytes(in_.sliced(start, pos_ - start));
     }
 
     RtfError controlWord() {
@@ -275,7 +283,14 @@ private:
         }
         if (g.destination != Destination::Text)
             return;
-        if (word == "par" || word == "sect" || word == "row") {
+        if (word == "cell" || word == "nestcell") {
+            append(u'\t');
+            lastCellEnd_ = out_.size();
+        } else if (word == "row" || word == "nestrow") {
+            if (lastCellEnd_ == out_.size())
+                out_.chop(1); // cells are separated by tabs, not ended by them
+            paragraphMark();
+        } else if (word == "par" || word == "sect") {
             paragraphMark();
         } else if (word == "line" || word == "page") {
             append(u'\n');
@@ -308,8 +323,9 @@ private:
             if (high < 0 || low < 0)
                 return RtfError::BadHexEscape;
             pos_ += 2;
+            const char byte = char(high * 16 + low);
             if (!skipFallback() && group().destination == Destination::Text)
-                textByte(char(high * 16 + low));
+                textBytes(QByteArrayView(&byte, 1));
             return RtfError::None;
         }
         if (c == '*') {
@@ -322,7 +338,7 @@ private:
         case '\\':
         case '{':
         case '}':
-            textByte(c);
+            textBytes(QByteArrayView(&c, 1));
             break;
         case '~':
             append(0x00A0);
@@ -350,18 +366,18 @@ private:
     }
 
     // Bytes of text are collected and decoded together so that double-byte code pages decode whole.
-    void textByte(char b) {
+    void textBytes(QByteArrayView bytes) {
         const int cp = codePage();
         if (cp != pendingCodePage_)
             flush();
         pendingCodePage_ = cp;
-        pending_.append(b);
+        pending_.append(bytes);
     }
 
     void flush() {
         if (pending_.isEmpty())
             return;
-        out_ += decoder_.decode(pendingCodePage_, pending_);
+        decoder_.appendDecoded(out_, pendingCodePage_, pending_);
         pending_.clear();
     }
 
@@ -395,6 +411,7 @@ private:
     CodePageDecoder decoder_;
     QString out_;
     qsizetype lastParagraphEnd_ = -1;
+    qsizetype lastCellEnd_ = -1;
 };
 
 } // namespace

@@ -23,10 +23,11 @@ struct RtfReadResult {
     bool ok() const { return error == RtfError::None; }
 };
 
-// The plain text of an RTF document, as a rich-text editor shows it: \par, \sect, \row and \line end
-// a line; \tab and \cell give a tab; \'hh decodes in the code page of the current font (\fcharset,
-// \cpg) or of the document (\ansicpg, default 1252); \uN is taken and its \ucN fallback skipped;
-// tables, pictures, binary data, fields' instructions and ignorable destinations {\*...} give no text.
+// The plain text of an RTF document, as a rich-text editor shows it: \par, \sect, \line and a table's
+// \row end a line, its cells are separated by tabs; \'hh decodes in the code page of the current font
+// (\fcharset, \cpg) or of the document (\ansicpg, default 1252); \uN is taken and its \ucN fallback
+// skipped; font, colour, style and info tables, pictures, binary data, fields' instructions and
+// ignorable destinations {\*...} give no text.
 // A document's last paragraph mark closes its last line and adds no empty line after it, so "0101\par"
 // reads as "0101" and "0101\par\par" as "0101\n".
 //

@@ -23,13 +23,27 @@ QString cannotCreate(const QString& path) {
     return QStringLiteral("Cannot create file %1").arg(QFileInfo(path).absoluteFilePath());
 }
 
+// CR LF, LF and a lone CR each become one "\n", in one pass (a 10 MB file has 100 000 of them).
 QString editorLineBreaks(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(u'\r', u'\n');
+    QChar* out = text.data();
+    const QChar* in = out;
+    const QChar* const end = in + text.size();
+    while (in != end) {
+        if (*in == u'\r') {
+            *out++ = u'\n';
+            if (++in != end && *in == u'\n')
+                ++in;
+        } else {
+            *out++ = *in++;
+        }
+    }
+    text.truncate(out - text.constData());
     return text;
 }
 
 std::optional<QString> decodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes) {
+    if (encoding != QStringConverter::Utf8 && bytes.size() % 2 != 0)
+        return std::nullopt; // a stateless decoder would drop the odd byte silently
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -103,8 +117,14 @@ SequenceSave SequenceFile::save(const QString& path, QStringView editorText) {
 }
 
 QString sequenceText(QStringView editorText) {
-    QString text = editorLineBreaks(editorText.toString());
-    text.replace(u'\n', QLatin1String("\r\n"));
+    const QString lines = editorLineBreaks(editorText.toString());
+    QString text;
+    text.reserve(lines.size() + lines.count(u'\n'));
+    for (const QChar c : lines) {
+        if (c == u'\n')
+            text.append(u'\r');
+        text.append(c);
+    }
     return text;
 }
 
