@@ -1,0 +1,110 @@
+// How fast the measurement loop samples, and how well it counts: for each input frequency the
+// simulator's square wave (50 % duty, on the monotonic clock) is measured over five full second
+// ticks, after the tick that ends the partial first second. Prints the figures; takes a minute or so.
+//   freqmeter_bench [highest frequency to try, Hz]
+
+#include "FieldWriter.h"
+#include "MeterEngine.h"
+#include "PortIo.h"
+#include "RealSeams.h"
+#include "brenlo_sim.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kTicks = 5;
+
+struct Reading {
+    double hz;
+    std::vector<std::uint64_t> counts;
+    double samplesPerSecond;
+    double worstError; // largest |count - hz| / hz of the five
+};
+
+Reading measure(brenlo::MeterEngine& engine, const SystemClock& clock, double hz) {
+    brenlo_sim_set_wave(hz, 50);
+    Reading r{hz, {}, 0, 0};
+    int ticks = 0;
+    Nanos firstTickAt{};
+    std::uint64_t readsAtFirstTick = 0;
+    engine.onSecondTick = [&] {
+        if (ticks++ == 0) {
+            firstTickAt = clock.monotonic();
+            readsAtFirstTick = brenlo_sim_reads();
+            return;
+        }
+        r.counts.push_back(engine.secondCount());
+        if (static_cast<int>(r.counts.size()) == kTicks) {
+            const double seconds = std::chrono::duration<double>(clock.monotonic() - firstTickAt).count();
+            r.samplesPerSecond = static_cast<double>(brenlo_sim_reads() - readsAtFirstTick) / seconds;
+            engine.toolButton5Click();
+        }
+    };
+    engine.toolButton4Click();
+    for (std::uint64_t c : r.counts)
+        r.worstError = std::max(r.worstError, std::abs(static_cast<double>(c) - hz) / hz);
+    return r;
+}
+
+void print(const Reading& r) {
+    std::printf("%9.0f Hz  %9.0f samples/s  counts", r.hz, r.samplesPerSecond);
+    for (std::uint64_t c : r.counts)
+        std::printf(" %7llu", static_cast<unsigned long long>(c));
+    std::printf("  worst %7.3f %%\n", 100 * r.worstError);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const double ceiling = argc > 1 ? std::atof(argv[1]) : 400'000;
+
+    SystemSeams seams;
+    brenlo::LibraryPortIo port;
+    SimField frequencyRow(4);
+    SimField periodRow(4);
+    brenlo::MeterEngine engine(port, brenlo::kCom1Base, seams.timers, seams.events, frequencyRow, periodRow);
+    engine.formCreate();
+
+    std::printf("Brenlo measurement loop on the simulator: %d second ticks per frequency\n", kTicks);
+    std::vector<double> frequencies{1, 1'000, 10'000, 20'000, 50'000};
+    for (double hz = 100'000; hz <= ceiling; hz += 25'000)
+        frequencies.push_back(hz);
+
+    // Every frequency up to 50 kHz is measured; above, the first one out of 1 % ends the search.
+    std::vector<Reading> readings;
+    double highestWithin1Percent = 0;
+    bool allWithin = true;
+    for (double hz : frequencies) {
+        readings.push_back(measure(engine, seams.clock, hz));
+        print(readings.back());
+        allWithin = allWithin && readings.back().worstError <= 0.01;
+        if (allWithin)
+            highestWithin1Percent = hz;
+        else if (hz >= 100'000)
+            break;
+    }
+
+    double slowest = readings.front().samplesPerSecond;
+    for (const Reading& r : readings)
+        slowest = std::min(slowest, r.samplesPerSecond);
+    const auto& at1k = readings[1].counts;
+    const auto [min1k, max1k] = std::minmax_element(at1k.begin(), at1k.end());
+    std::printf("loop rate: at least %.0f samples/s\n", slowest);
+    std::printf("1 kHz: counts %llu to %llu (target within 1 of 1000)\n",
+                static_cast<unsigned long long>(*min1k), static_cast<unsigned long long>(*max1k));
+    std::printf("10 kHz: worst error %.3f %% (target 0.1 %%)\n", 100 * readings[2].worstError);
+    std::printf("highest frequency counted within 1 %%: %.0f Hz (target 100000 Hz)\n", highestWithin1Percent);
+    engine.formClose();
+    return 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "UartAccess.h"
+
+namespace brenlo::portio {
+
+// The real calls: ioperm/inb/outb, the capability drop, open/close/ioctl. Only libbrenlo.so
+// itself uses these; tests never do.
+const PortOps& systemPortOps();
+
+} // namespace brenlo::portio

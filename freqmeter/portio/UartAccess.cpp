@@ -1,0 +1,199 @@
+#include "UartAccess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <system_error>
+
+namespace brenlo::portio {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> readAttribute(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A sysfs "port" attribute as a number: hexadecimal with 0x, as the kernel writes it.
+std::optional<std::uint32_t> portAttribute(const fs::path& ttyDir) {
+    const auto text = readAttribute(ttyDir / "port");
+    if (!text)
+        return std::nullopt;
+    const char* begin = text->c_str();
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(begin, &end, 0);
+    if (end == begin || errno != 0 || value > 0xFFFFFFFFUL)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+std::string errnoText(int error) {
+    return std::strerror(error);
+}
+
+} // namespace
+
+std::string hexPort(std::uint32_t port) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(port));
+    return text;
+}
+
+std::string ttyAtBase(const fs::path& sysfs, std::uint32_t base) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (fs::directory_iterator it(sysfs / "class" / "tty", error), end; !error && it != end;
+         it.increment(error)) {
+        if (portAttribute(it->path()) == base)
+            found.push_back(it->path().filename().string());
+    }
+    if (found.empty())
+        return {};
+    return *std::min_element(found.begin(), found.end());
+}
+
+std::optional<std::vector<std::string>> activeConsoles(const fs::path& sysfs) {
+    const auto text = readAttribute(sysfs / "class" / "tty" / "console" / "active");
+    if (!text)
+        return std::nullopt;
+    std::vector<std::string> names;
+    std::istringstream words(*text);
+    for (std::string name; words >> name;)
+        names.push_back(name);
+    return names;
+}
+
+UartAccess::UartAccess(std::uint32_t base, const PortOps& ops, SystemPaths paths)
+    : base_(base), ops_(ops), paths_(std::move(paths)) {
+    if (base_ > 0x10000 - kRegisters) {
+        refuse("no such I/O port range");
+        return;
+    }
+    tty_ = ttyAtBase(paths_.sysfs, base_);
+
+    // The console's UART is never touched, by either way: one stray write to its modem control
+    // register drops the lines a terminal on it depends on.
+    const auto consoles = activeConsoles(paths_.sysfs);
+    if (!consoles) {
+        refuse("cannot tell whether it is the system console (" +
+               (paths_.sysfs / "class/tty/console/active").string() + " cannot be read)");
+        return;
+    }
+    for (const std::string& console : *consoles) {
+        if (portAttribute(paths_.sysfs / "class" / "tty" / console) == base_) {
+            refuse("it is " + console + ", the system console");
+            return;
+        }
+    }
+
+    std::string directWhy;
+    if (tryDirect(directWhy))
+        return;
+    std::string ttyWhy;
+    if (tryTty(ttyWhy))
+        return;
+    refuse(directWhy + "; " + ttyWhy);
+}
+
+UartAccess::~UartAccess() {
+    if (route_ == Route::Direct && ops_.ioperm)
+        ops_.ioperm(base_, kRegisters, 0);
+    if (fd_ >= 0)
+        ops_.close(fd_);
+}
+
+void UartAccess::refuse(const std::string& why) {
+    route_ = Route::None;
+    diagnostic_ = "brenlo: no access to the UART at " + hexPort(base_) + ": " + why +
+                  "; its reads give 0 and its writes do nothing";
+}
+
+bool UartAccess::tryDirect(std::string& why) {
+    if (!ops_.ioperm || !ops_.inb || !ops_.outb) {
+        why = "no I/O port instructions on this processor";
+        return false;
+    }
+    if (ops_.ioperm(base_, kRegisters, 1) != 0) {
+        why = "ioperm: " + errnoText(errno);
+        return false;
+    }
+    // Nothing else of the process needs raw I/O; the ports granted stay granted.
+    ops_.dropRawIo();
+    route_ = Route::Direct;
+    owner_ = std::this_thread::get_id();
+    diagnostic_ = "registers at " + hexPort(base_) + ", directly";
+    return true;
+}
+
+bool UartAccess::tryTty(std::string& why) {
+    if (tty_.empty()) {
+        why = "no tty has its I/O base at " + hexPort(base_);
+        return false;
+    }
+    const std::string node = (paths_.dev / tty_).string();
+    const int fd = ops_.open(node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = node + ": " + errnoText(errno);
+        return false;
+    }
+    int lines = 0;
+    if (ops_.ioctl(fd, TIOCMGET, &lines) != 0) {
+        why = node + " has no modem lines: " + errnoText(errno);
+        ops_.close(fd);
+        return false;
+    }
+    fd_ = fd;
+    route_ = Route::Tty;
+    diagnostic_ = "registers at " + hexPort(base_) + " through " + node;
+    return true;
+}
+
+std::uint8_t UartAccess::read(std::uint32_t port) {
+    if (directHere())
+        return ops_.inb(static_cast<std::uint16_t>(port));
+    if (route_ != Route::Tty || port != base_ + kModemStatus)
+        return 0;
+    int lines = 0;
+    if (ops_.ioctl(fd_, TIOCMGET, &lines) != 0)
+        return 0;
+    std::uint8_t status = 0;
+    if (lines & TIOCM_CTS)
+        status |= 0x10;
+    if (lines & TIOCM_DSR)
+        status |= 0x20;
+    if (lines & TIOCM_RNG)
+        status |= 0x40;
+    if (lines & TIOCM_CAR)
+        status |= 0x80;
+    return status;
+}
+
+void UartAccess::write(std::uint32_t port, std::uint8_t value) {
+    if (directHere()) {
+        ops_.outb(value, static_cast<std::uint16_t>(port));
+        return;
+    }
+    if (route_ != Route::Tty || port != base_ + kModemControl)
+        return;
+    int lines = 0;
+    if (value & 0x01)
+        lines |= TIOCM_DTR;
+    if (value & 0x02)
+        lines |= TIOCM_RTS;
+    ops_.ioctl(fd_, TIOCMSET, &lines);
+}
+
+} // namespace brenlo::portio

@@ -1,0 +1,139 @@
+#include "brenlo_sim.h"
+
+#include "brenlo_port.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#define BRENLO_SIM_API extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::int64_t monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+struct Simulator {
+    bool wave = false;
+    bool level = false;
+    double periodNs = 0;
+    double highNs = 0;
+    std::uint64_t stepNs = 0;
+    std::int64_t originNs = 0; // clock mode: when the wave started
+    std::uint64_t steppedNs = 0;
+    std::uint8_t otherBits = 0;
+    bool trace = false;
+    std::uint64_t reads = 0;
+    std::uint32_t lastReadPort = 0;
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> writes;
+
+    void setWave(double hz, double dutyPercent) {
+        wave = hz > 0;
+        periodNs = wave ? 1e9 / hz : 0;
+        highNs = periodNs * dutyPercent / 100;
+        originNs = monotonicNs();
+        steppedNs = 0;
+    }
+
+    bool input() {
+        if (!wave)
+            return level;
+        double at;
+        if (stepNs > 0) {
+            at = static_cast<double>(steppedNs);
+            steppedNs += stepNs;
+        } else {
+            at = static_cast<double>(monotonicNs() - originNs);
+        }
+        return std::fmod(at, periodNs) < highNs;
+    }
+};
+
+Simulator fromEnvironment() {
+    Simulator sim;
+    if (const char* hz = std::getenv("BRENLO_SIM_HZ")) {
+        const char* duty = std::getenv("BRENLO_SIM_DUTY");
+        sim.setWave(std::atof(hz), duty ? std::atof(duty) : 50.0);
+    }
+    const char* trace = std::getenv("BRENLO_SIM_TRACE");
+    sim.trace = trace && *trace && *trace != '0';
+    return sim;
+}
+
+Simulator& sim() {
+    static Simulator instance = fromEnvironment();
+    return instance;
+}
+
+} // namespace
+
+BRENLO_SIM_API void DlPortWritePortUchar(uint32_t port, uint8_t value) {
+    sim().writes.emplace_back(port, value);
+    if (sim().trace)
+        std::fprintf(stderr, "brenlo-sim: write 0x%X <- 0x%02X\n", static_cast<unsigned>(port), value);
+}
+
+BRENLO_SIM_API uint8_t DlPortReadPortUchar(uint32_t port) {
+    Simulator& s = sim();
+    ++s.reads;
+    s.lastReadPort = port;
+    if (port % 8 != 6)
+        return 0;
+    return static_cast<uint8_t>((s.otherBits & ~0x40) | (s.input() ? 0x40 : 0));
+}
+
+BRENLO_SIM_API void brenlo_sim_reset(void) {
+    const bool trace = sim().trace;
+    sim() = Simulator{};
+    sim().trace = trace;
+}
+
+BRENLO_SIM_API void brenlo_sim_set_level(int high) {
+    sim().wave = false;
+    sim().level = high != 0;
+}
+
+BRENLO_SIM_API void brenlo_sim_set_wave(double hz, double duty_percent) {
+    sim().setWave(hz, duty_percent);
+}
+
+BRENLO_SIM_API void brenlo_sim_set_step(uint64_t step_ns) {
+    sim().stepNs = step_ns;
+    sim().steppedNs = 0;
+    sim().originNs = monotonicNs();
+}
+
+BRENLO_SIM_API void brenlo_sim_set_other_status_bits(uint8_t bits) {
+    sim().otherBits = bits;
+}
+
+BRENLO_SIM_API uint64_t brenlo_sim_reads(void) {
+    return sim().reads;
+}
+
+BRENLO_SIM_API uint32_t brenlo_sim_last_read_port(void) {
+    return sim().lastReadPort;
+}
+
+BRENLO_SIM_API size_t brenlo_sim_write_count(void) {
+    return sim().writes.size();
+}
+
+BRENLO_SIM_API int brenlo_sim_write_at(size_t i, uint32_t* port, uint8_t* value) {
+    if (i >= sim().writes.size())
+        return 0;
+    *port = sim().writes[i].first;
+    *value = sim().writes[i].second;
+    return 1;
+}
+
+BRENLO_SIM_API void brenlo_sim_clear_writes(void) {
+    sim().writes.clear();
+}

@@ -1,0 +1,221 @@
+#include "MeterEngine.h"
+
+#include "sim/VirtualTime.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "../support/QtPrint.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using brenlo::MeterEngine;
+
+// The UART as the engine sees it: the modem status shows an input given as a function of virtual
+// time (whole milliseconds), each read takes readCost of virtual time, and writes are recorded.
+class ScriptedPort final : public brenlo::PortIo {
+public:
+    explicit ScriptedPort(VirtualTime& time) : time_(time) {}
+
+    std::function<bool(long long ms)> input = [](long long) { return false; };
+    std::uint8_t otherBits = 0;
+    Nanos readCost = 1ms;
+
+    std::uint8_t read(std::uint32_t port) override {
+        ++reads;
+        lastReadPort = port;
+        lastReadAt = time_.now();
+        const bool high = input(time_.now() / 1ms);
+        time_.waitUntil(time_.now() + readCost);
+        return static_cast<std::uint8_t>((otherBits & ~0x40) | (high ? 0x40 : 0));
+    }
+    void write(std::uint32_t port, std::uint8_t value) override { writes.emplace_back(port, value); }
+
+    long long reads = 0;
+    std::uint32_t lastReadPort = 0;
+    Nanos lastReadAt{-1};
+    std::vector<std::pair<std::uint32_t, int>> writes;
+
+private:
+    VirtualTime& time_;
+};
+
+using Writes = std::vector<std::pair<std::uint32_t, int>>;
+
+// A square wave of the given period in milliseconds, high for the first half, rising at 0.
+std::function<bool(long long)> wave(long long periodMs) {
+    return [periodMs](long long ms) { return ms % periodMs < periodMs / 2; };
+}
+
+class MeterFixture {
+public:
+    explicit MeterFixture(std::uint32_t base = brenlo::kCom1Base)
+        : port(time), engine(port, base, time, time, frequencyRow, periodRow) {
+        engine.formCreate();
+        engine.onSecondTick = [this] { counts.push_back(engine.secondCount()); };
+    }
+
+    void startAt(Nanos at) {
+        time.post(at, [this] { engine.toolButton4Click(); });
+    }
+    void stopAt(Nanos at) {
+        time.post(at, [this] { engine.toolButton5Click(); });
+    }
+
+    VirtualTime time;
+    ScriptedPort port;
+    SimField frequencyRow{4};
+    SimField periodRow{4};
+    MeterEngine engine;
+    std::vector<std::uint64_t> counts; // handed over at each second tick
+};
+
+struct BuildCase {
+    const char* name;
+    std::uint32_t base;
+    std::uint32_t lineControl, modemControl, modemStatus;
+};
+
+class MeterBuilds : public testing::TestWithParam<BuildCase> {};
+
+TEST_P(MeterBuilds, DtrOnAtStartUpLinesOffAtCloseOnThisBuildsPorts) {
+    const BuildCase& b = GetParam();
+    MeterFixture m(b.base);
+    EXPECT_EQ(m.port.writes, (Writes{{b.modemControl, 1}}));
+    EXPECT_EQ(m.frequencyRow.shown(), QStringLiteral("   0"));
+    EXPECT_EQ(m.periodRow.shown(), QStringLiteral("    "));
+    EXPECT_EQ(m.port.reads, 0) << "start-up samples nothing";
+
+    m.startAt(100ms);
+    m.stopAt(300ms);
+    m.time.advance(1s);
+    EXPECT_EQ(m.port.lastReadPort, b.modemStatus);
+    EXPECT_EQ(m.periodRow.shown(), QStringLiteral("   0")) << "the first tick writes both rows";
+
+    m.engine.formClose();
+    m.engine.formClose();
+    EXPECT_EQ(m.port.writes, (Writes{{b.modemControl, 1}, {b.lineControl, 0}, {b.modemControl, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, MeterBuilds,
+                         testing::Values(BuildCase{"com1", 0x3F8, 0x3FB, 0x3FC, 0x3FE},
+                                         BuildCase{"com2", 0x2F8, 0x2FB, 0x2FC, 0x2FE}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CountCase {
+    const char* name;
+    std::function<bool(long long)> input;
+    std::uint8_t otherBits;
+    std::vector<std::pair<Nanos, bool>> clicks; // (when, true = Start / false = Stop)
+    std::vector<std::uint64_t> counts;          // handed over by the ticks at 1 s, 2 s, ...
+};
+
+TEST(MeterEngine, CountsRisingEdgesBetweenStartAndStop) {
+    const auto low = [](long long) { return false; };
+    const auto high = [](long long) { return true; };
+    const CountCase cases[] = {
+        {"constant low counts nothing", low, 0, {{0ms, true}}, {0, 0, 0}},
+        {"constant high counts its first sample only", high, 0, {{0ms, true}}, {1, 0, 0}},
+        {"5 Hz", wave(200), 0, {{0ms, true}}, {5, 5, 5}},
+        {"other status bits are ignored", low, 0xBF, {{0ms, true}}, {0, 0}},
+        {"other status bits are ignored when high", high, 0xFF, {{0ms, true}}, {1, 0}},
+        {"Stop and Start while high count nothing at the restart",
+         high,
+         0,
+         {{0ms, true}, {500ms, false}, {1500ms, true}},
+         {1, 0, 0}},
+        {"Stop while low, Start while high counts one",
+         [](long long ms) { return ms >= 1200; },
+         0,
+         {{0ms, true}, {500ms, false}, {1500ms, true}},
+         {0, 1, 0}},
+        {"the tick after Stop hands over what came before it, later ticks 0",
+         wave(100),
+         0,
+         {{0ms, true}, {1450ms, false}},
+         {10, 5, 0, 0}},
+        {"the first tick after Start covers only the time since Start",
+         wave(100),
+         0,
+         {{550ms, true}},
+         {4, 10, 10}},
+        {"Start while measuring goes on without a break",
+         wave(100),
+         0,
+         {{0ms, true}, {1250ms, true}, {2500ms, false}},
+         {10, 10, 5}},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeterFixture m;
+        m.port.input = c.input;
+        m.port.otherBits = c.otherBits;
+        for (auto [at, start] : c.clicks)
+            start ? m.startAt(at) : m.stopAt(at);
+        const auto ticks = std::chrono::seconds(c.counts.size());
+        m.stopAt(ticks + 200ms);
+        m.time.advance(ticks + 500ms);
+        EXPECT_EQ(m.counts, c.counts);
+    }
+}
+
+TEST(MeterEngine, StoppedMeansNotSampledAndTheCommandsComeBack) {
+    MeterFixture m;
+    m.port.input = wave(100);
+    std::vector<std::pair<bool, bool>> states; // (measuring, commands enabled) at each Start/Stop
+    m.engine.onRunStateChanged = [&] {
+        states.emplace_back(m.engine.measuring(), m.engine.commandsEnabled());
+    };
+    EXPECT_FALSE(m.engine.measuring());
+    EXPECT_TRUE(m.engine.commandsEnabled());
+
+    m.startAt(0ms);
+    m.stopAt(700ms);
+    m.stopAt(800ms);
+    m.time.advance(3s);
+    EXPECT_EQ(states, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}, {false, true}}));
+    EXPECT_EQ(m.port.lastReadAt, 699ms) << "the pass running at Stop is the last";
+    EXPECT_EQ(m.port.reads, 700);
+    EXPECT_EQ(m.engine.pulseCounter(), 0u);
+    EXPECT_EQ(m.engine.inputState(), QStringLiteral("0")) << "sampled last at 699 ms, in a low phase";
+}
+
+TEST(MeterEngine, EachTickRedrawsBothRowsSoNoStaleDigitsRemain) {
+    MeterFixture m;
+    // 25 Hz in the first second, one pulse in the second, nothing after.
+    m.port.input = [](long long ms) { return ms < 1000 ? ms % 40 < 20 : ms < 1500; };
+    std::vector<std::pair<QString, QString>> rows;
+    m.engine.onSecondTick = [&] { rows.emplace_back(m.frequencyRow.shown(), m.periodRow.shown()); };
+    m.startAt(0ms);
+    m.stopAt(3200ms);
+    m.time.advance(3500ms);
+    EXPECT_EQ(rows, (std::vector<std::pair<QString, QString>>{
+                        {"  25", "  40"}, {"   1", "1000"}, {"   0", "   0"}}));
+}
+
+TEST(MeterEngine, CloseWhileMeasuringEndsTheLoopAfterBothShutdownWrites) {
+    MeterFixture m;
+    m.port.input = wave(100);
+    bool startReturned = false;
+    m.time.post(0ms, [&] {
+        m.engine.toolButton4Click();
+        startReturned = true;
+    });
+    m.time.post(1200ms, [&] { m.engine.formClose(); });
+    m.time.advance(3s);
+
+    EXPECT_TRUE(startReturned);
+    EXPECT_TRUE(m.engine.closed());
+    EXPECT_FALSE(m.engine.measuring());
+    EXPECT_EQ(m.port.writes, (Writes{{0x3FC, 1}, {0x3FB, 0}, {0x3FC, 0}}));
+    EXPECT_EQ(m.port.lastReadAt, 1199ms) << "nothing is sampled after the close";
+
+    m.engine.toolButton4Click();
+    EXPECT_EQ(m.port.lastReadAt, 1199ms) << "a closed meter does not start again";
+}
+
+} // namespace
