@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,6 +35,14 @@ std::vector<Nanos> signalTimes(const RecordingLines& lines, Nanos after) {
         if (e.op == RecordingLines::Op::Signal && e.at > after)
             out.push_back(e.at);
     return out;
+}
+
+// Late wake-ups on a busy machine show as large single offsets, not as a trend; the load tells which.
+QByteArray loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "unknown";
+    return f.readLine().split(' ').mid(0, 3).join(' ');
 }
 
 } // namespace
@@ -63,7 +72,8 @@ int main(int argc, char** argv) {
             QApplication::quit();
     });
     poll.start(100);
-    std::printf("lunnick: %d edges of 500 ms halves, about %.0f s ...\n", edges, edges * 0.5);
+    std::printf("lunnick: %d edges of 500 ms halves, about %.0f s (load average %s) ...\n", edges,
+                edges * 0.5, loadAverage().constData());
     std::fflush(stdout);
     QApplication::exec();
     form.engine().speedButton2Click();
@@ -80,12 +90,13 @@ int main(int argc, char** argv) {
     std::sort(magnitudes.begin(), magnitudes.end());
     const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(magnitudes.size()))) - 1;
     const double p99 = magnitudes[rank];
+    const double median = magnitudes[magnitudes.size() / 2];
     const double drift = offsets.back();
 
     std::printf("mean half-period     %.4f ms = %.5f x 500 ms (%+.4f %%)\n", meanHalf, meanHalf / 500.0,
                 (meanHalf / 500.0 - 1.0) * 100.0);
-    std::printf("p99 |edge - nominal| %.3f ms (max %.3f ms, first edge %+.3f ms)\n", p99, magnitudes.back(),
-                offsets.front());
+    std::printf("p99 |edge - nominal| %.3f ms (median %.3f ms, max %.3f ms, first edge %+.3f ms)\n", p99,
+                median, magnitudes.back(), offsets.front());
     std::printf("drift at edge %d     %+.3f ms\n", edges, drift);
     const bool ok = std::fabs(meanHalf / 500.0 - 1.0) <= 0.002 && p99 < 2.0 && std::fabs(drift) < 2.0;
     std::printf("targets (mean within 0.2 %%, p99 < 2 ms, drift < 2 ms): %s\n", ok ? "met" : "MISSED");
