@@ -1,0 +1,280 @@
+#include "InstrumentWindows.h"
+#include "Ui.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+std::string str(const QString& s) {
+    return s.toStdString();
+}
+
+// 512 MiB with 37 % free: "524 288 KB" and "37 %".
+const MemoryStatus kMemory{536870912, 198642237};
+
+struct Deliverable {
+    const char* name;
+    std::function<std::unique_ptr<AboutWindow>()> about;
+    std::function<std::unique_ptr<HelpWindow>()> help;
+    const char* caption;
+    const char* nameLine;
+    const char* versionLine;
+    const char* freeCaption;
+    QSize aboutSize;
+    int bevelLeft;
+    int bevelRight;
+    QSize helpSize;
+    const char* port; // as the guide names it
+};
+
+void PrintTo(const Deliverable& d, std::ostream* os) {
+    *os << d.name;
+}
+
+template <class About, class Help> Deliverable deliverable(const char* name, int port) {
+    Deliverable d{};
+    d.name = name;
+    d.about = [port] { return std::make_unique<About>(port, nullptr, kMemory); };
+    d.help = [port] { return std::make_unique<Help>(port); };
+    d.port = port == 1 ? "COM 1" : "COM 2";
+    return d;
+}
+
+std::vector<Deliverable> deliverables() {
+    const QSize pulmarkAbout(349, 190), tallHelp(392, 305);
+    auto vorlen1 = deliverable<vorlen::TForm2, vorlen::TForm4>("vorlen_com1", 1);
+    auto vorlen2 = deliverable<vorlen::TForm2, vorlen::TForm4>("vorlen_com2", 2);
+    for (Deliverable* d : {&vorlen1, &vorlen2}) {
+        d->caption = "O Programie ...";
+        d->versionLine = "v 2.1.27.02.05.qz";
+        d->freeCaption = "Wolne";
+        d->aboutSize = {351, 191};
+        d->bevelLeft = 16;
+        d->bevelRight = 337;
+        d->helpSize = tallHelp;
+    }
+    vorlen1.nameLine = "Vorlen COM1";
+    vorlen2.nameLine = "Vorlen COM2";
+
+    auto pulmark1 = deliverable<pulmark::TForm3, pulmark::TForm4>("pulmark_com1", 1);
+    auto pulmark2 = deliverable<pulmark::TForm3, pulmark::TForm4>("pulmark_com2", 2);
+    auto lunnick1 = deliverable<lunnick::TForm3, lunnick::TForm4>("lunnick_com1", 1);
+    auto brenlo1 = deliverable<brenlo::TForm3, brenlo::TForm4>("brenlo_com1", 1);
+    auto brenlo2 = deliverable<brenlo::TForm3, brenlo::TForm4>("brenlo_com2", 2);
+    for (Deliverable* d : {&pulmark1, &pulmark2, &lunnick1, &brenlo1, &brenlo2}) {
+        d->caption = "O Programie...";
+        d->versionLine = "v 2.1.27.02.05.qz";
+        d->freeCaption = "Wolne:";
+        d->aboutSize = pulmarkAbout;
+        d->bevelLeft = 8;
+        d->bevelRight = 345;
+        d->helpSize = tallHelp;
+    }
+    pulmark1.nameLine = "Pulmark COM1";
+    pulmark2.nameLine = "Pulmark COM2";
+    pulmark1.versionLine = pulmark2.versionLine = "v 2.2.27.02.05.qz";
+    lunnick1.nameLine = "Lunnick COM1";
+    lunnick1.aboutSize = {349, 192};
+    lunnick1.helpSize = {388, 285};
+    brenlo1.nameLine = "Brenlo COM1";
+    brenlo2.nameLine = "Brenlo COM2";
+    brenlo1.helpSize = brenlo2.helpSize = {392, 249};
+    return {vorlen1, vorlen2, pulmark1, pulmark2, lunnick1, brenlo1, brenlo2};
+}
+
+template <class T> T* child(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+void expectCentred(QWidget* window) {
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((window->geometry().center() - centre).manhattanLength(), 2);
+}
+
+class Windows : public testing::TestWithParam<Deliverable> {
+protected:
+    // The memory figure follows the user's locale; a Polish one shows its no-break space.
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+TEST_P(Windows, AboutWindowAsLaidOut) {
+    const Deliverable& d = GetParam();
+    const auto about = d.about();
+    EXPECT_EQ(str(about->windowTitle()), d.caption);
+    EXPECT_EQ(about->size(), d.aboutSize);
+    EXPECT_EQ(about->minimumSize(), about->maximumSize());
+    EXPECT_FALSE(about->isModal());
+    EXPECT_FALSE(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(about->windowFlags() & Qt::WindowCloseButtonHint);
+    expectCentred(about.get());
+
+    const struct {
+        const char* name;
+        QPoint at;
+        std::string text;
+    } labels[] = {
+        {"Label1", {64, 16}, d.nameLine},
+        {"Label2", {64, 40}, d.versionLine},
+        {"Label3", {64, 64}, "Wszelkie prawa zastrzeżone."},
+        {"Label5", {16, 104}, "Pamięć fizyczna dostępna dla systemu Windows:"},
+        {"Label7", {256, 104}, "524\u00A0288 KB"},
+        {"Label6", {16, 128}, "Zasoby systemowe:"},
+        {"Label8", {256, 128}, d.freeCaption},
+        {"Label9", {296, 128}, "37 %"},
+    };
+    for (const auto& l : labels) {
+        if (auto* label = child<QLabel>(about.get(), l.name)) {
+            EXPECT_EQ(str(label->text()), l.text) << l.name;
+            EXPECT_EQ(label->pos(), l.at) << l.name;
+        }
+    }
+    if (auto* image = child<QLabel>(about.get(), "Image1")) {
+        EXPECT_EQ(image->geometry(), QRect(16, 16, 32, 32));
+        EXPECT_EQ(image->pixmap().size(), QSize(32, 32));
+    }
+    if (auto* bevel = child<QFrame>(about.get(), "Bevel1")) {
+        EXPECT_EQ(bevel->frameShape(), QFrame::HLine);
+        EXPECT_EQ(bevel->x(), d.bevelLeft);
+        EXPECT_EQ(bevel->x() + bevel->width(), d.bevelRight);
+        EXPECT_EQ(bevel->y(), 88);
+    }
+    if (auto* ok = child<QPushButton>(about.get(), "Button1")) {
+        EXPECT_EQ(str(ok->text()), "&OK");
+        EXPECT_EQ(ok->geometry(), QRect(256, 152, 75, 25));
+    }
+}
+
+TEST_P(Windows, HelpWindowAsLaidOut) {
+    const Deliverable& d = GetParam();
+    const auto help = d.help();
+    EXPECT_EQ(str(help->windowTitle()), "Pomoc");
+    EXPECT_EQ(help->size(), d.helpSize);
+    EXPECT_EQ(help->minimumSize(), help->maximumSize());
+    EXPECT_FALSE(help->isModal());
+    EXPECT_FALSE(help->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    expectCentred(help.get());
+
+    auto* memo = child<QPlainTextEdit>(help.get(), "Memo1");
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->geometry(), help->rect());
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_FALSE(memo->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(str(memo->font().family()), "Courier New");
+    EXPECT_EQ(memo->font().pixelSize(), 13);
+    EXPECT_FALSE(memo->font().bold() || memo->font().italic());
+    EXPECT_EQ(memo->palette().color(QPalette::Text), QColor(0, 0, 255));
+
+    // Line for line: the guide starts with an empty line, and names the build's port.
+    EXPECT_EQ(str(memo->document()->firstBlock().text()), "");
+    EXPECT_TRUE(memo->toPlainText().contains(QLatin1String(d.port)));
+
+    // The background is set at every showing, whatever happened to it in between.
+    const QColor lightYellow(255, 255, 225);
+    showAndRaise(help.get());
+    EXPECT_EQ(memo->palette().color(QPalette::Base), lightYellow);
+    help->close();
+    QPalette other = memo->palette();
+    other.setColor(QPalette::Base, Qt::white);
+    memo->setPalette(other);
+    showAndRaise(help.get());
+    EXPECT_EQ(memo->palette().color(QPalette::Base), lightYellow);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDeliverables, Windows, testing::ValuesIn(deliverables()),
+                         [](const testing::TestParamInfo<Deliverable>& info) { return info.param.name; });
+
+int visibleTopLevels(const QString& objectName) {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        n += w->isVisible() && w->objectName() == objectName;
+    return n;
+}
+
+TEST(AboutWindow, OkAltOAndTheCloseBoxOnlyHideIt) {
+    lunnick::TForm3 about(1, nullptr, kMemory);
+    QPointer<QWidget> alive(&about);
+    showAndRaise(&about);
+    QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    EXPECT_TRUE(about.isHidden());
+
+    showAndRaise(&about);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+    QTest::keyClick(&about, Qt::Key_O, Qt::AltModifier);
+    // A mnemonic presses the button with its short animation, so the click comes a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return about.isHidden(); }, 2000));
+
+    showAndRaise(&about);
+    about.close();
+    EXPECT_TRUE(about.isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive.isNull());
+}
+
+TEST(HelpWindow, ShownTwiceIsOneWindowThatKeepsItsPlace) {
+    vorlen::TForm4 help(1);
+    auto* memo = help.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    showAndRaise(&help);
+    showAndRaise(&help);
+    EXPECT_EQ(visibleTopLevels(QStringLiteral("Form4")), 1);
+
+    QScrollBar* bar = memo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 10) << "the guide is longer than the window";
+    bar->setValue(10);
+    help.close();
+    showAndRaise(&help);
+    EXPECT_EQ(visibleTopLevels(QStringLiteral("Form4")), 1);
+    EXPECT_EQ(bar->value(), 10);
+}
+
+TEST(AboutWindow, ShownTwiceIsOneWindow) {
+    brenlo::TForm3 about(2, nullptr, kMemory);
+    showAndRaise(&about);
+    showAndRaise(&about);
+    EXPECT_EQ(visibleTopLevels(QStringLiteral("Form3")), 1);
+}
+
+TEST(SecondaryWindows, DoNotKeepTheProgramRunningAfterTheMainWindowCloses) {
+    QWidget main;
+    pulmark::TForm3 about(1, nullptr, kMemory);
+    pulmark::TForm4 help(1);
+    main.show();
+    showAndRaise(&about);
+    showAndRaise(&help);
+    QTimer::singleShot(0, &main, &QWidget::close);
+    // Only a guard so that a fault fails the test instead of hanging it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(InstrumentWindows, RefuseAPortTheInstrumentIsNotBuiltFor) {
+    EXPECT_THROW(lunnick::TForm3(2, nullptr, kMemory), std::invalid_argument);
+    EXPECT_THROW(lunnick::TForm4(2), std::invalid_argument);
+    EXPECT_THROW(vorlen::TForm4(3), std::invalid_argument);
+    EXPECT_THROW(brenlo::TForm3(0, nullptr, kMemory), std::invalid_argument);
+}
+
+} // namespace
