@@ -1,0 +1,400 @@
+#include "FileDialogs.h"
+#include "QtFileDialogs.h"
+#include "Unit1.h"
+#include "sim/RecordingLines.h"
+#include "sim/VirtualTime.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+
+using namespace std::chrono_literals;
+using vorlen::FileChoice;
+using vorlen::TForm1;
+
+namespace {
+
+// Dialogs that answer from a script and remember what they were shown.
+class ScriptedDialogs final : public vorlen::FileDialogs {
+public:
+    FileChoice openSequence(const QString& lastFileName) override { return answer(lastFileName); }
+    FileChoice saveSequence(const QString& lastFileName) override { return answer(lastFileName); }
+    void showError(const QString& title, const QString& text) override {
+        errors.push_back((title + QStringLiteral(": ") + text).toStdString());
+    }
+
+    std::deque<FileChoice> answers;
+    std::vector<std::string> offered; // the last file name each dialog was opened with
+    std::vector<std::string> errors;
+
+private:
+    FileChoice answer(const QString& lastFileName) {
+        offered.push_back(lastFileName.toStdString());
+        FileChoice choice = answers.front();
+        answers.pop_front();
+        return choice;
+    }
+};
+
+struct Window {
+    VirtualTime time;
+    RecordingLines lines{time};
+    ScriptedDialogs dialogs;
+    TForm1 form{lines, time, time, 1, &dialogs};
+
+    template <class T = QWidget> T* find(const QString& name) const {
+        T* w = form.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    void click(const QString& name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+    // The display cells ImageN .. ImageM as they look: a digit of the strip, ' ' for its blank glyph.
+    std::string cells(int first, int last) const {
+        std::string out;
+        for (int n = first; n <= last; ++n) {
+            const QImage shown = find<QLabel>(QStringLiteral("Image%1").arg(n))->pixmap().toImage();
+            char c = '?';
+            for (int g = 0; g < form.glyphs().size(); ++g)
+                if (shown == form.glyphs().glyph(g).toImage())
+                    c = g < 10 ? char('0' + g) : ' ';
+            out += c;
+        }
+        return out;
+    }
+    std::string period() const { return cells(3, 10); }
+    std::string length() const { return cells(14, 20); }
+    std::string step() const { return cells(24, 30); }
+    bool enabled(const QString& name) const { return find(name)->isEnabled(); }
+    bool down(const QString& name) const { return find<QAbstractButton>(name)->isChecked(); }
+    QTextEdit* editor() const { return find<QTextEdit>(QStringLiteral("RichEdit1")); }
+    std::string caption() const { return form.windowTitle().toStdString(); }
+};
+
+QImage fixedGlyph(const DotRows& rows) {
+    return drawGlyph(rows, QColor(255, 0, 0), kFixedUnlit);
+}
+
+const QStringList kLockedControls = {
+    "RichEdit1",   "Button1",     "Button10",    "Button11",     "ToolButton2",  "ToolButton3", "ToolButton4",
+    "ToolButton6", "ToolButton7", "ToolButton9", "ToolButton10", "ToolButton12", "ToolButton13"};
+
+} // namespace
+
+TEST(VorlenWindow, StartUpState) {
+    Window w;
+    EXPECT_EQ(w.caption(), "Vorlen COM1");
+    EXPECT_EQ(w.form.size(), QSize(306, 263));
+    EXPECT_EQ(w.lines.trace(), "open S0 I1");
+    EXPECT_EQ(w.period(), "    1000");
+    EXPECT_EQ(w.length(), "      0");
+    EXPECT_EQ(w.step(), "      0");
+    EXPECT_EQ(w.find<QLabel>("Image1")->pixmap().toImage(), fixedGlyph(dots::t));
+    EXPECT_EQ(w.find<QLabel>("Image2")->pixmap().toImage(), fixedGlyph(dots::equals));
+    EXPECT_EQ(w.find<QLabel>("Image11")->pixmap().toImage(), fixedGlyph(dots::l));
+    EXPECT_EQ(w.find<QLabel>("Image21")->pixmap().toImage(), fixedGlyph(dots::s));
+    EXPECT_EQ(w.find<QLabel>("Image13")->pixmap().toImage(), fixedGlyph(dots::blank));
+    EXPECT_TRUE(w.down("SpeedButton2"));
+    EXPECT_FALSE(w.down("SpeedButton1"));
+    EXPECT_TRUE(w.down("ToolButton9"));
+    EXPECT_TRUE(w.down("ToolButton12"));
+    for (const QString& name : kLockedControls)
+        EXPECT_TRUE(w.enabled(name)) << name.toStdString();
+}
+
+TEST(VorlenWindow, ControlsSitWhereTheLayoutPutsThem) {
+    Window w;
+    w.form.show();
+    EXPECT_EQ(w.editor()->geometry(), QRect(0, 28, 305, 109));
+    EXPECT_EQ(w.editor()->font().pixelSize(), 13);
+    EXPECT_EQ(w.find("Panel1")->geometry(), QRect(0, 140, 194, 93));
+    EXPECT_EQ(w.find("Panel2")->geometry(), QRect(200, 140, 105, 122));
+    EXPECT_EQ(w.find("Panel4")->geometry(), QRect(0, 236, 194, 26));
+    EXPECT_EQ(w.find("SpeedButton2")->geometry(), QRect(24, 4, 58, 17));
+    EXPECT_EQ(w.find("SpeedButton1")->geometry(), QRect(112, 4, 58, 17));
+    EXPECT_EQ(w.find("Image30")->geometry(), QRect(4 + 18 * 9, 58, 16, 22));
+    // Toolbar buttons left to right, each named by its hint.
+    const QStringList order = {"Nowy",
+                               "Otwórz",
+                               "Zapisz",
+                               "Ustaw na wyjściu stan wysoki",
+                               "Ustaw na wyjściu stan niski",
+                               "Praca sekwencyjna",
+                               "Praca w pętli",
+                               "Sekwencja zapisana",
+                               "Sekwencja losowa",
+                               "O Programie...",
+                               "Pomoc"};
+    const int numbers[] = {2, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16};
+    int lastX = -1;
+    for (int i = 0; i < order.size(); ++i) {
+        auto* b = w.find<QToolButton>(QStringLiteral("ToolButton%1").arg(numbers[i]));
+        EXPECT_EQ(b->accessibleName(), order[i]);
+        EXPECT_EQ(b->toolTip(), order[i]);
+        EXPECT_GT(b->mapTo(&w.form, QPoint()).x(), lastX);
+        lastX = b->mapTo(&w.form, QPoint()).x();
+    }
+}
+
+TEST(VorlenWindow, OneRunOnTheDisplay) {
+    Window w;
+    QTest::keyClicks(w.editor(), "0110");
+    EXPECT_EQ(w.length(), "      4");
+    for (const char* key : {"Button11", "Button7", "Button10"}) // Del, 1, 0
+        w.click(key);
+    EXPECT_EQ(w.period(), "     010");
+    w.click("SpeedButton1");
+    EXPECT_TRUE(w.down("SpeedButton1"));
+    EXPECT_FALSE(w.down("SpeedButton2"));
+    for (const QString& name : kLockedControls)
+        EXPECT_FALSE(w.enabled(name)) << name.toStdString();
+    EXPECT_TRUE(w.enabled("SpeedButton2"));
+    EXPECT_TRUE(w.enabled("ToolButton15"));
+    EXPECT_TRUE(w.enabled("ToolButton16"));
+    w.time.advance(20ms);
+    EXPECT_EQ(w.step(), "      2");
+    EXPECT_EQ(w.editor()->textCursor().selectedText(), QString("1"));
+    EXPECT_EQ(w.editor()->textCursor().selectionStart(), 1);
+    w.time.advance(30ms); // the end step ends the single run
+    EXPECT_EQ(w.step(), "      0");
+    EXPECT_TRUE(w.down("SpeedButton2"));
+    EXPECT_FALSE(w.down("SpeedButton1"));
+    for (const QString& name : kLockedControls)
+        EXPECT_TRUE(w.enabled(name)) << name.toStdString();
+    EXPECT_EQ(w.lines.signalTrace(), "0"
+                                     "0"
+                                     "1"
+                                     "0"
+                                     "10");
+}
+
+TEST(VorlenWindow, HighlightLandsOnThePlayedCharacterAcrossLines) {
+    Window w;
+    w.editor()->setPlainText("01\n10");
+    EXPECT_EQ(w.length(), "      6");
+    w.click("SpeedButton1");
+    const auto selectionAfterStep = [&w] {
+        w.time.advance(1s);
+        const QTextCursor c = w.editor()->textCursor();
+        return std::make_pair(c.selectionStart(), c.selectionEnd());
+    };
+    EXPECT_EQ(selectionAfterStep(), std::make_pair(0, 1));
+    EXPECT_EQ(selectionAfterStep(), std::make_pair(1, 2));
+    EXPECT_EQ(selectionAfterStep(), std::make_pair(2, 3)); // CR: the line break
+    EXPECT_EQ(selectionAfterStep(), std::make_pair(2, 3)); // LF: the same line break
+    EXPECT_EQ(selectionAfterStep(), std::make_pair(3, 4));
+    EXPECT_EQ(w.editor()->textCursor().selectedText(), QString("1"));
+    EXPECT_EQ(selectionAfterStep(), std::make_pair(4, 5));
+    EXPECT_EQ(w.editor()->textCursor().selectedText(), QString("0"));
+    EXPECT_TRUE(w.down("SpeedButton1"));
+    w.time.advance(1s);
+    EXPECT_TRUE(w.down("SpeedButton2"));
+}
+
+TEST(VorlenWindow, ModeButtonsStayRadioPairs) {
+    Window w;
+    w.click("ToolButton10");
+    w.click("ToolButton10");
+    EXPECT_TRUE(w.down("ToolButton10"));
+    EXPECT_FALSE(w.down("ToolButton9"));
+    EXPECT_FALSE(w.form.engine().singleRunDown());
+    w.click("ToolButton13");
+    EXPECT_FALSE(w.down("ToolButton12"));
+    EXPECT_FALSE(w.form.engine().storedSequenceDown());
+    w.lines.clear();
+    w.click("SpeedButton1");
+    w.click("SpeedButton1"); // pressing the button that is down keeps it down
+    EXPECT_TRUE(w.down("SpeedButton1"));
+    w.time.advance(3s);
+    EXPECT_EQ(w.lines.signalTrace(), "001");
+}
+
+TEST(VorlenWindow, AboutAndHelpAreForwarded) {
+    Window w;
+    QSignalSpy about(&w.form, &TForm1::aboutRequested);
+    QSignalSpy help(&w.form, &TForm1::helpRequested);
+    w.click("ToolButton15");
+    w.click("ToolButton16");
+    w.click("ToolButton16");
+    EXPECT_EQ(about.count(), 1);
+    EXPECT_EQ(help.count(), 2);
+}
+
+TEST(VorlenWindow, ClosingDuringARunLeavesBothLinesLow) {
+    Window w;
+    w.editor()->setPlainText("1");
+    w.click("ToolButton10");
+    w.click("SpeedButton1");
+    w.time.advance(1500ms);
+    QSignalSpy closed(&w.form, &TForm1::closed);
+    w.lines.clear();
+    w.form.close();
+    EXPECT_EQ(w.lines.trace(), "I0 S0 close");
+    EXPECT_EQ(closed.count(), 1);
+    w.time.advance(5s);
+    EXPECT_EQ(w.lines.trace(), "I0 S0 close");
+}
+
+// New, Open and Save through the toolbar, with dialogs that answer from a script.
+class VorlenFiles : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    std::string text() const { return w.editor()->toPlainText().toStdString(); }
+    void answer(bool confirmed, const QString& fileName = {}) {
+        w.dialogs.answers.push_back({confirmed, fileName});
+    }
+
+    QTemporaryDir dir;
+    Window w;
+};
+
+TEST_F(VorlenFiles, SaveNewOpenBringsTheSequenceBack) {
+    QTest::keyClicks(w.editor(), "0101");
+    answer(true, path("a.vrl"));
+    w.click("ToolButton4");
+    EXPECT_EQ(w.caption(), "Vorlen - a.vrl");
+    EXPECT_FALSE(w.editor()->document()->isModified());
+    QTest::keyClicks(w.editor(), "1");
+    w.click("ToolButton2");
+    EXPECT_EQ(w.caption(), "Vorlen");
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(w.length(), "      0");
+    EXPECT_FALSE(w.editor()->document()->isModified());
+    answer(true, path("a.vrl"));
+    w.click("ToolButton3");
+    EXPECT_EQ(text(), "0101");
+    EXPECT_EQ(w.length(), "      4");
+    EXPECT_EQ(w.caption(), "Vorlen - a.vrl");
+    EXPECT_TRUE(w.dialogs.errors.empty());
+}
+
+TEST_F(VorlenFiles, PlainTextLinesBecomeEditorLines) {
+    QFile plain(path("plain.vrl"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("0011\r\n10");
+    plain.close();
+    answer(true, plain.fileName());
+    w.click("ToolButton3");
+    EXPECT_EQ(text(), "0011\n10");
+    EXPECT_EQ(w.length(), "      8");
+    w.lines.clear();
+    w.click("SpeedButton1");
+    w.time.advance(9s);
+    EXPECT_EQ(w.lines.signalTrace(), "0"
+                                     "1"
+                                     "10"
+                                     "10"
+                                     "1"
+                                     "0"
+                                     "10");
+    EXPECT_TRUE(w.down("SpeedButton2"));
+}
+
+// A cancelled dialog names the file last chosen in that same dialog; the two dialogs remember
+// their names apart.
+TEST_F(VorlenFiles, CancelledDialogsNameTheirOwnLastFile) {
+    w.editor()->setPlainText("01");
+    answer(false);
+    w.click("ToolButton3");
+    EXPECT_EQ(w.caption(), "Vorlen");
+    EXPECT_EQ(text(), "01");
+    answer(true, path("b.vrl"));
+    w.click("ToolButton4");
+    answer(false);
+    w.click("ToolButton3");
+    EXPECT_EQ(w.caption(), "Vorlen");
+    answer(true, path("b.vrl"));
+    w.click("ToolButton3");
+    w.editor()->setPlainText("111");
+    answer(false);
+    w.click("ToolButton4");
+    EXPECT_EQ(w.caption(), "Vorlen - b.vrl");
+    EXPECT_EQ(text(), "111");
+    EXPECT_EQ(w.dialogs.offered, (std::vector<std::string>{"", "", "", "", path("b.vrl").toStdString()}));
+}
+
+TEST_F(VorlenFiles, FailedOpenKeepsEditorAndCaption) {
+    answer(true, path("kept.vrl"));
+    w.editor()->setPlainText("0110");
+    w.click("ToolButton4");
+    w.editor()->setPlainText("10");
+    QFile binary(path("binary.vrl"));
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.write(QByteArray("\x00\x01\x02", 3));
+    binary.close();
+    answer(true, path("missing.vrl"));
+    w.click("ToolButton3");
+    answer(true, dir.path());
+    w.click("ToolButton3");
+    answer(true, binary.fileName());
+    w.click("ToolButton3");
+    EXPECT_EQ(w.dialogs.errors, (std::vector<std::string>{
+                                    "Vorlen: Cannot open file " + path("missing.vrl").toStdString() + ".",
+                                    "Vorlen: Cannot open file " + dir.path().toStdString() + ".",
+                                    "Vorlen: Failed to Load Stream.",
+                                }));
+    EXPECT_EQ(text(), "10");
+    EXPECT_EQ(w.length(), "      2");
+    EXPECT_EQ(w.caption(), "Vorlen - kept.vrl");
+}
+
+TEST_F(VorlenFiles, FailedSaveKeepsEditorCaptionAndFiles) {
+    w.editor()->setPlainText("0110");
+    answer(true, path("kept.vrl"));
+    w.click("ToolButton4");
+    QFile kept(path("kept.vrl"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray before = kept.readAll();
+    kept.close();
+    w.editor()->clear();
+    QTest::keyClicks(w.editor(), "1");
+    answer(true, path("no/such/folder/x.vrl"));
+    w.click("ToolButton4");
+    answer(true, dir.path()); // a folder in the way of the file
+    w.click("ToolButton4");
+    EXPECT_EQ(w.dialogs.errors,
+              (std::vector<std::string>{"Vorlen: Cannot create file " +
+                                            path("no/such/folder/x.vrl").toStdString() + ".",
+                                        "Vorlen: Cannot create file " + dir.path().toStdString() + "."}));
+    EXPECT_EQ(text(), "1");
+    EXPECT_TRUE(w.editor()->document()->isModified());
+    EXPECT_EQ(w.caption(), "Vorlen - kept.vrl");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+}
+
+// Qt's own dialog (the one the offscreen and bare X11 platforms use) shows the filter texts exactly.
+TEST(VorlenFileDialogs, ShowTheirFilterTextsAndAddTheExtension) {
+    struct Case {
+        std::unique_ptr<QFileDialog> dialog;
+        const char* shown;
+        QFileDialog::AcceptMode mode;
+    };
+    Case cases[] = {
+        {vorlen::QtFileDialogs::makeOpenDialog(nullptr, {}), "Pliki programu Vorlen (*.vrl)",
+         QFileDialog::AcceptOpen},
+        {vorlen::QtFileDialogs::makeSaveDialog(nullptr, "/tmp/x.vrl"), "Plik programu Vorlen (*vrl)",
+         QFileDialog::AcceptSave},
+    };
+    for (Case& c : cases) {
+        c.dialog->setOption(QFileDialog::DontUseNativeDialog);
+        auto* types = c.dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        ASSERT_EQ(types->count(), 1);
+        EXPECT_EQ(types->itemText(0).toStdString(), c.shown);
+        EXPECT_EQ(c.dialog->acceptMode(), c.mode);
+        EXPECT_EQ(c.dialog->defaultSuffix(), QString("vrl"));
+        EXPECT_EQ(c.dialog->fileMode(), QFileDialog::AnyFile);
+    }
+    EXPECT_TRUE(cases[1].dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(cases[1].dialog->selectedFiles().value(0), QString("/tmp/x.vrl"));
+}
