@@ -51,7 +51,8 @@ private:
 // The frequency is written with the user's decimal separator; these windows run in Polish.
 struct PolishLocale {
     PolishLocale() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
-    ~PolishLocale() { QLocale::setDefault(QLocale::c()); }
+    ~PolishLocale() { QLocale::setDefault(previous); }
+    QLocale previous;
 };
 
 struct MainWindow {
