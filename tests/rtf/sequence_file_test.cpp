@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\xEF\xBB\xBF"
                                 "01",
                                 true, u"01"_qs},
+                    ContentCase{"utf8CutInACharacterIsCp1250", "01\xc5", true, u"01\u0139"_qs},
                     ContentCase{"notUtf8IsCp1250", "\xbf\xf3\xb3w \x9c\xb9\r\n01", true, u"żółw śą\n01"_qs},
                     ContentCase{"utf16WithByteOrderMark",
                                 QByteArray("\xFF\xFE"
