@@ -29,6 +29,7 @@ struct Figures {
     std::size_t cycles = 0;
     double cycleRatio = 0;
     double highRatio = 0;
+    double p50ErrorUs = 0;
     double p99ErrorUs = 0;
     double maxErrorUs = 0;
 };
@@ -105,12 +106,13 @@ Figures run(const Case& c) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    std::printf("%-12s %8s %7s %14s %9s %16s %12s\n", "period/duty", "s1+s2", "cycles", "cycle/(s1+s2)",
-                "high/s1", "p99 |err| us", "max |err| us");
+    std::printf("%-12s %8s %7s %14s %9s %13s %13s %13s\n", "period/duty", "s1+s2", "cycles", "cycle/(s1+s2)",
+                "high/s1", "p50 |err| us", "p99 |err| us", "max |err| us");
     for (const Case& c : {Case{2, 50}, Case{10, 25}, Case{100, 50}, Case{500, 1}}) {
         const Figures f = run(c);
-        std::printf("%4d ms/%2d%% %5d ms %7zu %14.5f %9.4f %16.1f %12.1f\n", c.periodMs, c.dutyPercent,
-                    f.s1 + f.s2, f.cycles, f.cycleRatio, f.highRatio, f.p99ErrorUs, f.maxErrorUs);
+        std::printf("%4d ms/%2d%% %5d ms %7zu %14.5f %9.4f %13.1f %13.1f %13.1f\n", c.periodMs, c.dutyPercent,
+                    f.s1 + f.s2, f.cycles, f.cycleRatio, f.highRatio, f.p50ErrorUs, f.p99ErrorUs,
+                    f.maxErrorUs);
         std::fflush(stdout);
     }
     return 0;

@@ -12,11 +12,11 @@ struct ConverterCase {
     const char* edit1;
 };
 
-class ConverterKeys : public testing::TestWithParam<ConverterCase> {};
+class PulmarkConverterKeys : public testing::TestWithParam<ConverterCase> {};
 
 } // namespace
 
-TEST_P(ConverterKeys, ShowsEntryOrResult) {
+TEST_P(PulmarkConverterKeys, ShowsEntryOrResult) {
     const ConverterCase& c = GetParam();
     SimField field(3, false, QStringLiteral("0"));
     pulmark::Converter converter(field);
@@ -28,7 +28,7 @@ TEST_P(ConverterKeys, ShowsEntryOrResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, ConverterKeys,
+    Keys, PulmarkConverterKeys,
     testing::Values(
         // results
         ConverterCase{">", "  0", false, "0"}, ConverterCase{"1>", "  0", false, "01"},
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConverterCase{"5001", "  0", true, "0"}, ConverterCase{"0", "  0", true, "0"},
         ConverterCase{"5001>", "  0", false, "0"}));
 
-TEST(Converter, TellsTheWindowOnlyWhenTheUnitsChange) {
+TEST(PulmarkConverter, TellsTheWindowOnlyWhenTheUnitsChange) {
     SimField field(3, false);
     pulmark::Converter converter(field);
     int changes = 0;

@@ -29,11 +29,11 @@ void press(pulmark::WaveEngine& e, const std::string& keys) {
     }
 }
 
-class Entry : public testing::TestWithParam<EntryCase> {};
+class PulmarkEntry : public testing::TestWithParam<EntryCase> {};
 
 } // namespace
 
-TEST_P(Entry, ValueFieldsDisplayAndShares) {
+TEST_P(PulmarkEntry, ValueFieldsDisplayAndShares) {
     const EntryCase& c = GetParam();
     Generator g;
     press(g.engine, c.keys);
@@ -46,7 +46,7 @@ TEST_P(Entry, ValueFieldsDisplayAndShares) {
     EXPECT_EQ(g.engine.label5().text(), c.label5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Entry,
+INSTANTIATE_TEST_SUITE_P(Keys, PulmarkEntry,
                          testing::Values(
                              // period mode from start-up
                              EntryCase{"", "0", "  0", "       0", "50", "50", "50", "50"},
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, Entry,
                              // each mode feeds its own field
                              EntryCase{"%D2f6%5", "06", " 06", "166,6667", "025", "25", "025", "75"}));
 
-TEST(Entry, SwitchingModesChangesNothingShown) {
+TEST(PulmarkEntry, SwitchingModesChangesNothingShown) {
     Generator g;
     g.type("7");
     const int writes = g.period.writes() + g.frequency.writes() + g.duty.writes();
@@ -88,14 +88,14 @@ TEST(Entry, SwitchingModesChangesNothingShown) {
     EXPECT_EQ(g.engine.edit2().text(), "50");
 }
 
-TEST(Entry, DelOnAnEmptyEntryDrawsNothing) {
+TEST(PulmarkEntry, DelOnAnEmptyEntryDrawsNothing) {
     Generator g;
     g.engine.button11Click();
     EXPECT_EQ(g.period.writes() + g.frequency.writes(), 0);
 }
 
 // Any separator other than the comma has no glyph of its own: its cell shows blank.
-TEST(Entry, FrequencyWithAnotherLocaleSeparator) {
+TEST(PulmarkEntry, FrequencyWithAnotherLocaleSeparator) {
     VirtualTime time;
     RecordingLines lines(time);
     SimField period(3, true, QStringLiteral("0")), frequency(8, true, QStringLiteral("0")), duty(2, true);

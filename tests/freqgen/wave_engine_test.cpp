@@ -16,12 +16,12 @@ struct HalfCase {
     int s2;
 };
 
-class WaveHalves : public testing::TestWithParam<HalfCase> {};
+class PulmarkWaveHalves : public testing::TestWithParam<HalfCase> {};
 
 } // namespace
 
 // Three whole cycles, OFF pressed during the third: high for s1, low for s2, on an exact grid.
-TEST_P(WaveHalves, RunsHighForS1AndLowForS2) {
+TEST_P(PulmarkWaveHalves, RunsHighForS1AndLowForS2) {
     const HalfCase& c = GetParam();
     Generator g;
     g.enter(EntryMode::Period, c.period);
@@ -43,7 +43,7 @@ TEST_P(WaveHalves, RunsHighForS1AndLowForS2) {
     EXPECT_TRUE(g.lines.indicator());
 }
 
-INSTANTIATE_TEST_SUITE_P(PeriodAndDuty, WaveHalves,
+INSTANTIATE_TEST_SUITE_P(PeriodAndDuty, PulmarkWaveHalves,
                          testing::Values(HalfCase{"5", "50", 3, 3}, HalfCase{"10", "25", 3, 8},
                                          HalfCase{"2", "1", 1, 2}, HalfCase{"7", "50", 4, 4},
                                          HalfCase{"500", "1", 5, 495}, HalfCase{"500", "99", 495, 5},
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(PeriodAndDuty, WaveHalves,
                              return std::string("period") + info.param.period + "_duty" + info.param.duty;
                          });
 
-TEST(WaveEngine, OnWithoutAPeriodRunsTwoMillisecondsAndKeepsTheEntry) {
+TEST(PulmarkWaveEngine, OnWithoutAPeriodRunsTwoMillisecondsAndKeepsTheEntry) {
     Generator g;
     g.at(0.5, [&] { g.engine.speedButton2Click(); });
     g.engine.speedButton1Click();
@@ -68,7 +68,7 @@ TEST(WaveEngine, OnWithoutAPeriodRunsTwoMillisecondsAndKeepsTheEntry) {
     EXPECT_EQ(g.frequency.shown(), "     200");
 }
 
-TEST(WaveEngine, OnWithoutADutyRunsOnePercent) {
+TEST(PulmarkWaveEngine, OnWithoutADutyRunsOnePercent) {
     Generator g;
     g.enter(EntryMode::Period, "10");
     g.enter(EntryMode::Duty, "");
@@ -82,7 +82,7 @@ TEST(WaveEngine, OnWithoutADutyRunsOnePercent) {
 }
 
 // The entry controls are off for exactly as long as the wave runs.
-TEST(WaveEngine, EntryIsDisabledWhileRunning) {
+TEST(PulmarkWaveEngine, EntryIsDisabledWhileRunning) {
     Generator g;
     int changes = 0;
     g.engine.onControlsChanged = [&] { ++changes; };
@@ -101,7 +101,7 @@ TEST(WaveEngine, EntryIsDisabledWhileRunning) {
     EXPECT_EQ(changes, 2);
 }
 
-TEST(WaveEngine, StartUpHighLowButtonsAndOffWhileIdle) {
+TEST(PulmarkWaveEngine, StartUpHighLowButtonsAndOffWhileIdle) {
     Generator g;
     EXPECT_EQ(g.lines.trace(), "open I1");
     g.engine.toolButton4Click();
@@ -114,7 +114,7 @@ TEST(WaveEngine, StartUpHighLowButtonsAndOffWhileIdle) {
 }
 
 // OFF during a high half: that half and the following low half complete; no further rising edge.
-TEST(WaveEngine, OffDuringAHighHalfCompletesTheCycle) {
+TEST(PulmarkWaveEngine, OffDuringAHighHalfCompletesTheCycle) {
     Generator g;
     g.enter(EntryMode::Period, "10");
     g.lines.clear();
@@ -128,7 +128,7 @@ TEST(WaveEngine, OffDuringAHighHalfCompletesTheCycle) {
 
 // ON while running nests a second loop with the same times inside the outer one's event handling;
 // one OFF ends both, the inner first.
-TEST(WaveEngine, OnWhileRunningNestsAndOneOffEndsBoth) {
+TEST(PulmarkWaveEngine, OnWhileRunningNestsAndOneOffEndsBoth) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
@@ -147,7 +147,7 @@ TEST(WaveEngine, OnWhileRunningNestsAndOneOffEndsBoth) {
 
 // Ticks are handled once per cycle, after the low half, so each comes up to a cycle late; the level
 // follows the parity of the clock's seconds at that moment.
-TEST(WaveEngine, IndicatorFollowsTheClockSecondsOncePerCycle) {
+TEST(PulmarkWaveEngine, IndicatorFollowsTheClockSecondsOncePerCycle) {
     Generator g(Generator::Port::Present, 0ms);
     g.enter(EntryMode::Period, "300");
     g.lines.clear();
@@ -173,7 +173,7 @@ struct LateWaiter final : Waiter {
 
 // Wake-up lateness within the tolerance is absorbed: the edges stay on the absolute grid. Beyond
 // it, each half starts the schedule again from its own edge and lasts its full length.
-TEST(WaveEngine, ScheduleAbsorbsSmallLatenessAndRestartsAfterLargeLateness) {
+TEST(PulmarkWaveEngine, ScheduleAbsorbsSmallLatenessAndRestartsAfterLargeLateness) {
     const std::pair<Nanos, Edges> cases[] = {
         {150us, {{0, 1}, {5.15, 0}, {10.15, 1}, {15.15, 0}, {20.15, 1}, {25.15, 0}, {30.15, 0}}},
         {300us, {{0, 1}, {5.3, 0}, {10.6, 1}, {15.9, 0}, {21.2, 1}, {26.5, 0}, {31.8, 0}}},
@@ -202,7 +202,7 @@ TEST(WaveEngine, ScheduleAbsorbsSmallLatenessAndRestartsAfterLargeLateness) {
 
 // A handler that holds the loop past the next scheduled start: the wave resumes from that moment
 // with full halves rather than shortening them to catch up.
-TEST(WaveEngine, SlowEventHandlingRestartsTheSchedule) {
+TEST(PulmarkWaveEngine, SlowEventHandlingRestartsTheSchedule) {
     Generator g;
     g.enter(EntryMode::Period, "10");
     g.lines.clear();
@@ -214,7 +214,7 @@ TEST(WaveEngine, SlowEventHandlingRestartsTheSchedule) {
 
 // Without a port, or with one that vanishes mid-run, the loop keeps its timing and its event
 // handling; line operations have no effect and nothing fails.
-TEST(WaveEngine, AbsentPortLeavesTheLoopRunning) {
+TEST(PulmarkWaveEngine, AbsentPortLeavesTheLoopRunning) {
     Generator g(Generator::Port::Absent);
     g.enter(EntryMode::Period, "5");
     g.at(20, [&] { g.engine.speedButton2Click(); });
@@ -227,7 +227,7 @@ TEST(WaveEngine, AbsentPortLeavesTheLoopRunning) {
     EXPECT_TRUE(g.lines.events().empty());
 }
 
-TEST(WaveEngine, VanishingPortLeavesTheLoopRunning) {
+TEST(PulmarkWaveEngine, VanishingPortLeavesTheLoopRunning) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
@@ -240,7 +240,7 @@ TEST(WaveEngine, VanishingPortLeavesTheLoopRunning) {
     EXPECT_TRUE(g.engine.formClose());
 }
 
-TEST(WaveEngine, CloseWhileIdleRunsTheShutdownSteps) {
+TEST(PulmarkWaveEngine, CloseWhileIdleRunsTheShutdownSteps) {
     Generator g;
     g.engine.toolButton4Click();
     EXPECT_TRUE(g.engine.formClose());
@@ -250,7 +250,7 @@ TEST(WaveEngine, CloseWhileIdleRunsTheShutdownSteps) {
 // A close request while the wave runs: the cycle in progress completes, the loop unwinds, the
 // window is asked to close again, and that close runs the shutdown steps. A late ON cannot hold
 // the program in a new loop.
-TEST(WaveEngine, CloseWhileRunningStopsAtTheEndOfTheCycleThenShutsDown) {
+TEST(PulmarkWaveEngine, CloseWhileRunningStopsAtTheEndOfTheCycleThenShutsDown) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
@@ -272,7 +272,7 @@ TEST(WaveEngine, CloseWhileRunningStopsAtTheEndOfTheCycleThenShutsDown) {
     EXPECT_EQ(g.lines.ignored(), 0);
 }
 
-TEST(WaveEngine, CloseDuringANestedRunEndsBothLoopsOnce) {
+TEST(PulmarkWaveEngine, CloseDuringANestedRunEndsBothLoopsOnce) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
