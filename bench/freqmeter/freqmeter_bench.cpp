@@ -1,6 +1,9 @@
 // How fast the measurement loop samples, and how well it counts: for each input frequency the
 // simulator's square wave (50 % duty, on the monotonic clock) is measured over five full second
 // ticks, after the tick that ends the partial first second. Prints the figures; takes a minute or so.
+// The loop has the processor to itself only on an idle machine: a pause longer than half a period
+// of the wave loses edges, so each line also shows the processor share the loop got and its
+// longest pause between two reads.
 //   freqmeter_bench [highest frequency to try, Hz]
 
 #include "FieldWriter.h"
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -27,17 +31,28 @@ struct Reading {
     std::vector<std::uint64_t> counts;
     double samplesPerSecond;
     double worstError; // largest |count - hz| / hz of the five
+    double cpuShare;   // processor time the loop got over wall time: below 1 on a busy machine
+    double longestGapUs;
 };
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 Reading measure(brenlo::MeterEngine& engine, const SystemClock& clock, double hz) {
     brenlo_sim_set_wave(hz, 50);
-    Reading r{hz, {}, 0, 0};
+    Reading r{hz, {}, 0, 0, 0, 0};
     int ticks = 0;
     Nanos firstTickAt{};
+    double cpuAtFirstTick = 0;
     std::uint64_t readsAtFirstTick = 0;
     engine.onSecondTick = [&] {
         if (ticks++ == 0) {
             firstTickAt = clock.monotonic();
+            cpuAtFirstTick = cpuSeconds();
             readsAtFirstTick = brenlo_sim_reads();
             return;
         }
@@ -45,10 +60,12 @@ Reading measure(brenlo::MeterEngine& engine, const SystemClock& clock, double hz
         if (static_cast<int>(r.counts.size()) == kTicks) {
             const double seconds = std::chrono::duration<double>(clock.monotonic() - firstTickAt).count();
             r.samplesPerSecond = static_cast<double>(brenlo_sim_reads() - readsAtFirstTick) / seconds;
+            r.cpuShare = (cpuSeconds() - cpuAtFirstTick) / seconds;
             engine.toolButton5Click();
         }
     };
     engine.toolButton4Click();
+    r.longestGapUs = static_cast<double>(brenlo_sim_longest_gap_ns()) / 1000;
     for (std::uint64_t c : r.counts)
         r.worstError = std::max(r.worstError, std::abs(static_cast<double>(c) - hz) / hz);
     return r;
@@ -58,7 +75,8 @@ void print(const Reading& r) {
     std::printf("%9.0f Hz  %9.0f samples/s  counts", r.hz, r.samplesPerSecond);
     for (std::uint64_t c : r.counts)
         std::printf(" %7llu", static_cast<unsigned long long>(c));
-    std::printf("  worst %7.3f %%\n", 100 * r.worstError);
+    std::printf("  worst %7.3f %%  cpu %3.0f %%  longest pause %6.0f us\n", 100 * r.worstError,
+                100 * r.cpuShare, r.longestGapUs);
     std::fflush(stdout);
 }
 
@@ -76,7 +94,11 @@ int main(int argc, char** argv) {
     brenlo::MeterEngine engine(port, brenlo::kCom1Base, seams.timers, seams.events, frequencyRow, periodRow);
     engine.formCreate();
 
-    std::printf("Brenlo measurement loop on the simulator: %d second ticks per frequency\n", kTicks);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf(
+        "Brenlo measurement loop on the simulator: %d second ticks per frequency, load average %.2f\n",
+        kTicks, load[0]);
     std::vector<double> frequencies{1, 1'000, 10'000, 20'000, 50'000};
     for (double hz = 100'000; hz <= ceiling; hz += 25'000)
         frequencies.push_back(hz);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     Nanos readCost = 1ms;
 
     std::uint8_t read(std::uint32_t port) override {
+        // A loop that never ends fails the test instead of hanging it.
+        if (time_.now() > 60s)
+            throw std::runtime_error("the measurement loop ran on past 60 s");
         ++reads;
         lastReadPort = port;
         lastReadAt = time_.now();

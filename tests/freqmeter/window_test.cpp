@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
         brenlo_sim_set_step(static_cast<std::uint64_t>(step.count()));
     }
     std::uint8_t read(std::uint32_t port) override {
+        // A loop that never ends fails the test instead of hanging it.
+        if (time_.now() > 60s)
+            throw std::runtime_error("the measurement loop ran on past 60 s");
         const std::uint8_t value = library_.read(port);
         time_.waitUntil(time_.now() + step_);
         return value;

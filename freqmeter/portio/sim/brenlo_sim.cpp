@@ -27,6 +27,8 @@ struct Simulator {
     double highNs = 0;
     std::uint64_t stepNs = 0;
     std::int64_t originNs = 0; // clock mode: when the wave started
+    std::int64_t lastReadNs = 0;
+    std::int64_t longestGapNs = 0;
     std::uint64_t steppedNs = 0;
     std::uint8_t otherBits = 0;
     bool trace = false;
@@ -40,6 +42,8 @@ struct Simulator {
         highNs = periodNs * dutyPercent / 100;
         originNs = monotonicNs();
         steppedNs = 0;
+        lastReadNs = 0;
+        longestGapNs = 0;
     }
 
     bool input() {
@@ -50,7 +54,11 @@ struct Simulator {
             at = static_cast<double>(steppedNs);
             steppedNs += stepNs;
         } else {
-            at = static_cast<double>(monotonicNs() - originNs);
+            const std::int64_t now = monotonicNs();
+            if (lastReadNs != 0 && now - lastReadNs > longestGapNs)
+                longestGapNs = now - lastReadNs;
+            lastReadNs = now;
+            at = static_cast<double>(now - originNs);
         }
         return std::fmod(at, periodNs) < highNs;
     }
@@ -116,6 +124,10 @@ BRENLO_SIM_API void brenlo_sim_set_other_status_bits(uint8_t bits) {
 
 BRENLO_SIM_API uint64_t brenlo_sim_reads(void) {
     return sim().reads;
+}
+
+BRENLO_SIM_API uint64_t brenlo_sim_longest_gap_ns(void) {
+    return static_cast<uint64_t>(sim().longestGapNs);
 }
 
 BRENLO_SIM_API uint32_t brenlo_sim_last_read_port(void) {

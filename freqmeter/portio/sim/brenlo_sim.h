@@ -33,6 +33,9 @@ void brenlo_sim_set_step(uint64_t step_ns);
 void brenlo_sim_set_other_status_bits(uint8_t bits);
 
 uint64_t brenlo_sim_reads(void);
+/* Clock mode with a wave: the longest time between two reads since the wave was set, in ns. A
+   pause longer than a phase of the wave loses edges; benchmarks report it. */
+uint64_t brenlo_sim_longest_gap_ns(void);
 uint32_t brenlo_sim_last_read_port(void);
 size_t brenlo_sim_write_count(void);
 /* The i-th recorded write; 0 when there is none. */
