@@ -84,6 +84,10 @@ struct BuildCase {
     std::uint32_t lineControl, modemControl, modemStatus;
 };
 
+void PrintTo(const BuildCase& b, std::ostream* os) {
+    *os << b.name;
+}
+
 class MeterBuilds : public testing::TestWithParam<BuildCase> {};
 
 TEST_P(MeterBuilds, DtrOnAtStartUpLinesOffAtCloseOnThisBuildsPorts) {

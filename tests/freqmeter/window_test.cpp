@@ -171,6 +171,10 @@ struct BuildCase {
     std::uint32_t base;
 };
 
+void PrintTo(const BuildCase& b, std::ostream* os) {
+    *os << b.name;
+}
+
 class MeterWindowBuilds : public testing::TestWithParam<BuildCase> {};
 
 TEST_P(MeterWindowBuilds, MeasuresAHundredHertzThroughTheSimulator) {
