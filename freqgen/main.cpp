@@ -2,6 +2,7 @@
 #include "InstrumentWindows.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
+#include "TimerSlack.h"
 #include "TtyLines.h"
 #include "Ui.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setFont(panelFont());
 
     SystemSeams seams;
+    pulmark::tightenTimerSlack();
     TtyLines lines(QStringLiteral(SERIAL_DEVICE), true);
     // Created in this order, all hidden but the main window, and kept until the program ends.
     pulmark::TForm1 form1(INSTRUMENT_PORT, lines, seams.clock, seams.timers, seams.waiter, seams.events);

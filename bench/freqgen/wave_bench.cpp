@@ -4,6 +4,7 @@
 // high time over s1, and the 99th percentile of |cycle - (s1 + s2)|.
 
 #include "RealSeams.h"
+#include "TimerSlack.h"
 #include "WaveEngine.h"
 #include "WaveNumbers.h"
 #include "sim/RecordingLines.h"
@@ -94,6 +95,7 @@ Figures run(const Case& c) {
     f.highRatio = highSum / static_cast<double>(f.cycles) /
                   static_cast<double>(Nanos(std::chrono::milliseconds(s1)).count());
     std::sort(errors.begin(), errors.end());
+    f.p50ErrorUs = errors[errors.size() / 2];
     f.p99ErrorUs =
         errors[std::min(errors.size() - 1,
                         static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(errors.size()))) - 1)];
@@ -106,6 +108,8 @@ Figures run(const Case& c) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // As the program does.
+    pulmark::tightenTimerSlack();
     std::printf("%-12s %8s %7s %14s %9s %13s %13s %13s\n", "period/duty", "s1+s2", "cycles", "cycle/(s1+s2)",
                 "high/s1", "p50 |err| us", "p99 |err| us", "max |err| us");
     for (const Case& c : {Case{2, 50}, Case{10, 25}, Case{100, 50}, Case{500, 1}}) {
