@@ -55,12 +55,12 @@ void WaveEngine::shutdown() {
 }
 
 void WaveEngine::speedButton1Click() {
-    offDown_ = closeRequested_;
     if (closeRequested_) {
-        // The program is on its way out; a late ON must not hold it in a new loop.
+        // The program is on its way out; a late ON must not hold it in a new loop. OFF stays down.
         controlsChanged();
         return;
     }
+    offDown_ = false;
     int period = static_cast<int>(edit1_.toInt());
     if (period < kMinWavePeriodMs) {
         periodField_.redraw(QString::number(kMinWavePeriodMs));
