@@ -45,6 +45,9 @@ TForm1::TForm1(SerialLines& lines, const Clock& clock, TimerFactory& timers, int
     richEdit1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     richEdit1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     richEdit1_->setLineWrapMode(QTextEdit::WidgetWidth);
+    // A sequence is one long word: breaking it anywhere keeps the layout linear in its length, where
+    // looking for a word boundary first makes a long line's layout quadratic (a 1 MB line took minutes).
+    richEdit1_->setWordWrapMode(QTextOption::WrapAnywhere);
     // The step being played stays highlighted while the focus is elsewhere (the editor is disabled then).
     QPalette palette = richEdit1_->palette();
     for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {

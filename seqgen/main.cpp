@@ -1,3 +1,4 @@
+#include "InstrumentWindows.h"
 #include "RealSeams.h"
 #include "TtyLines.h"
 #include "Ui.h"
@@ -11,13 +12,16 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     installFontSubstitutions();
     QApplication::setFont(panelFont());
-    QApplication::setApplicationName(QStringLiteral("vorlen-com%1").arg(INSTRUMENT_PORT));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(vorlen::kProgramTitle));
 
     SystemSeams seams;
     TtyLines lines(QStringLiteral(SERIAL_DEVICE), true);
     vorlen::TForm1 form1(lines, seams.clock, seams.timers, INSTRUMENT_PORT);
-    QObject::connect(&form1, &vorlen::TForm1::closed, &app, &QApplication::quit);
+    vorlen::TForm2 form2(INSTRUMENT_PORT);
+    vorlen::TForm4 form4(INSTRUMENT_PORT);
+    QObject::connect(&form1, &vorlen::TForm1::aboutRequested, &form2, [&form2] { showAndRaise(&form2); });
+    QObject::connect(&form1, &vorlen::TForm1::helpRequested, &form4, [&form4] { showAndRaise(&form4); });
+    // Closing the main window ends the program even while a secondary window is shown.
+    QObject::connect(&form1, &vorlen::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form1.show();
-    return app.exec();
+    return QApplication::exec();
 }
