@@ -67,6 +67,7 @@ private:
     void Edit2Change();
     void Edit3Change();
     bool running() const { return timer1_->isEnabled() || timer2_->isEnabled(); }
+    // ON down with the run's controls locked, or OFF down with all of them enabled.
     void setControlsLocked(bool locked);
     void setPanel(bool& member, bool value);
 

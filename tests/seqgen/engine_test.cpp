@@ -113,6 +113,7 @@ TEST(SequenceEngine, WorkedExampleSingleRun) {
                               "6000:S1 6000:I0 "
                               "7000:S1 7000:S0 7000:I1");
     EXPECT_EQ(g.step.history, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "0"}));
+    EXPECT_EQ(g.engine.label1().text(), QString("6")); // the digit the last indicator tick sampled
     EXPECT_FALSE(g.engine.onDown());
     EXPECT_TRUE(g.engine.controlsEnabled());
     EXPECT_TRUE(g.editor.enabled);
@@ -371,7 +372,7 @@ TEST(SequenceEngine, CloseDuringARunEndsItAndLeavesBothLinesLow) {
     EXPECT_EQ(g.lines.ignored(), 0);
 }
 
-TEST(SequenceEngine, AbsentPortLeavesTheRunOnScreenOnly) {
+TEST(SequenceEngine, AbsentOrBusyPortLeavesTheRunOnScreenOnly) {
     VirtualTime time;
     RecordingLines lines{time};
     lines.failOpen();
