@@ -30,8 +30,9 @@ struct Reading {
     double hz;
     std::vector<std::uint64_t> counts;
     double samplesPerSecond;
-    double worstError; // largest |count - hz| / hz of the five
-    double cpuShare;   // processor time the loop got over wall time: below 1 on a busy machine
+    double worstError;   // largest |count - hz| / hz of the five
+    bool within1Percent; // every count within 1 % of hz, give or take the one count any counter may be off
+    double cpuShare;     // processor time the loop got over wall time: below 1 on a busy machine
     double longestGapUs;
 };
 
@@ -44,7 +45,7 @@ double cpuSeconds() {
 
 Reading measure(brenlo::MeterEngine& engine, const SystemClock& clock, double hz) {
     brenlo_sim_set_wave(hz, 50);
-    Reading r{hz, {}, 0, 0, 0, 0};
+    Reading r{hz, {}, 0, 0, false, 0, 0};
     int ticks = 0;
     Nanos firstTickAt{};
     double cpuAtFirstTick = 0;
@@ -68,7 +69,32 @@ Reading measure(brenlo::MeterEngine& engine, const SystemClock& clock, double hz
     r.longestGapUs = static_cast<double>(brenlo_sim_longest_gap_ns()) / 1000;
     for (std::uint64_t c : r.counts)
         r.worstError = std::max(r.worstError, std::abs(static_cast<double>(c) - hz) / hz);
+    r.within1Percent = std::all_of(r.counts.begin(), r.counts.end(), [hz](std::uint64_t c) {
+        return std::abs(static_cast<double>(c) - hz) <= 1 + 0.01 * hz;
+    });
     return r;
+}
+
+// How much a bare loop of clock reads is held up on this machine, with no Qt and no port at all:
+// what the measurement loop cannot do better than.
+void printMachineNoise(const SystemClock& clock) {
+    constexpr auto kProbe = std::chrono::seconds(2);
+    constexpr Nanos kNoticeable = std::chrono::microseconds(10);
+    const Nanos start = clock.monotonic();
+    Nanos previous = start;
+    Nanos paused{};
+    Nanos longest{};
+    for (Nanos now = start; now - start < kProbe; now = clock.monotonic()) {
+        const Nanos gap = now - previous;
+        if (gap > kNoticeable)
+            paused += gap;
+        longest = std::max(longest, gap);
+        previous = now;
+    }
+    std::printf("machine: a bare loop of clock reads stood still %.1f ms per second in pauses over 10 us, "
+                "longest %.0f us\n",
+                std::chrono::duration<double, std::milli>(paused).count() / 2,
+                std::chrono::duration<double, std::micro>(longest).count());
 }
 
 void print(const Reading& r) {
@@ -99,6 +125,7 @@ int main(int argc, char** argv) {
     std::printf(
         "Brenlo measurement loop on the simulator: %d second ticks per frequency, load average %.2f\n",
         kTicks, load[0]);
+    printMachineNoise(seams.clock);
     std::vector<double> frequencies{1, 1'000, 10'000, 20'000, 50'000};
     for (double hz = 100'000; hz <= ceiling; hz += 25'000)
         frequencies.push_back(hz);
@@ -110,7 +137,7 @@ int main(int argc, char** argv) {
     for (double hz : frequencies) {
         readings.push_back(measure(engine, seams.clock, hz));
         print(readings.back());
-        allWithin = allWithin && readings.back().worstError <= 0.01;
+        allWithin = allWithin && readings.back().within1Percent;
         if (allWithin)
             highestWithin1Percent = hz;
         else if (hz >= 100'000)
@@ -126,7 +153,8 @@ int main(int argc, char** argv) {
     std::printf("1 kHz: counts %llu to %llu (target within 1 of 1000)\n",
                 static_cast<unsigned long long>(*min1k), static_cast<unsigned long long>(*max1k));
     std::printf("10 kHz: worst error %.3f %% (target 0.1 %%)\n", 100 * readings[2].worstError);
-    std::printf("highest frequency counted within 1 %%: %.0f Hz (target 100000 Hz)\n", highestWithin1Percent);
+    std::printf("highest frequency counted within 1 %% (+-1 count): %.0f Hz (target 100000 Hz)\n",
+                highestWithin1Percent);
     engine.formClose();
     return 0;
 }
