@@ -113,19 +113,20 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const double ceiling = argc > 1 ? std::atof(argv[1]) : 400'000;
 
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf(
+        "Brenlo measurement loop on the simulator: %d second ticks per frequency, load average %.2f\n",
+        kTicks, load[0]);
     SystemSeams seams;
+    // Before the second tick starts: a probe that holds up the event loop would make its next tick late.
+    printMachineNoise(seams.clock);
     brenlo::LibraryPortIo port;
     SimField frequencyRow(4);
     SimField periodRow(4);
     brenlo::MeterEngine engine(port, brenlo::kCom1Base, seams.timers, seams.events, frequencyRow, periodRow);
     engine.formCreate();
 
-    double load[1] = {0};
-    getloadavg(load, 1);
-    std::printf(
-        "Brenlo measurement loop on the simulator: %d second ticks per frequency, load average %.2f\n",
-        kTicks, load[0]);
-    printMachineNoise(seams.clock);
     std::vector<double> frequencies{1, 1'000, 10'000, 20'000, 50'000};
     for (double hz = 100'000; hz <= ceiling; hz += 25'000)
         frequencies.push_back(hz);
