@@ -586,7 +586,15 @@ def pictures():
             files.append((f"{instrument}/{name}-disabled.png", greyed(pixels)))
         files.append((f"{instrument}/app.png", window_icon(instrument, 32)))
         files.append((f"{instrument}/app16.png", window_icon(instrument, 16)))
+        # The desktop's larger sizes: the same dots, each pixel repeated, so they stay crisp.
+        files.append((f"{instrument}/app48.png", enlarged(window_icon(instrument, 16), 3)))
+        files.append((f"{instrument}/app64.png", enlarged(window_icon(instrument, 32), 2)))
+        files.append((f"{instrument}/app128.png", enlarged(window_icon(instrument, 32), 4)))
     return files
+
+
+def enlarged(pixels, factor):
+    return [[c for c in row for _ in range(factor)] for row in pixels for _ in range(factor)]
 
 
 # ---------------------------------------------------------------- PNG
