@@ -2,6 +2,7 @@
 #include "PortIo.h"
 #include "RealSeams.h"
 #include "TForm1.h"
+#include "TerminationSignals.h"
 #include "Ui.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     // Closing the main window ends the program, also from inside a measurement and while a
     // secondary window is shown.
     QObject::connect(&form, &brenlo::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    closeOnTerminationSignals(&form);
     form.show();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 #include "RealSeams.h"
 #include "TForm1.h"
 #include "TtyLines.h"
+#include "TerminationSignals.h"
 #include "Ui.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     QObject::connect(&form1, &lunnick::TForm1::helpRequested, &form4, [&form4] { showAndRaise(&form4); });
     // Closing the main window ends the program even while a secondary window is shown.
     QObject::connect(&form1, &lunnick::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    closeOnTerminationSignals(&form1);
     form1.show();
     return QApplication::exec();
 }
