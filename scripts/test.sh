@@ -9,7 +9,7 @@ fake="-DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2"
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
-rm -rf build/test build/asan build/fuzz
+rm -rf build/test build/asan build/fuzz build/package
 echo "== build and test"
 cmake -S . -B build/test $fake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j"$jobs"
@@ -25,3 +25,6 @@ if [ -f tests/fuzz.sh ]; then
     echo "== fuzzing"
     tests/fuzz.sh build/fuzz
 fi
+
+echo "== Debian package"
+packaging/test_package.sh build/package
