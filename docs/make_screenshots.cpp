@@ -1,0 +1,119 @@
+// Draws the README's pictures from the real main windows on the offscreen platform, each driven a
+// little through its own controls on simulated lines and virtual time, so nothing touches a port.
+// Usage: make_screenshots <output-folder>
+
+#include "../freqmeter/TForm1.h"
+#include "../periodgen/TForm1.h"
+#include "ConverterWindow.h"
+#include "InstrumentWindows.h"
+#include "MainWindow.h"
+#include "PortIo.h"
+#include "Ui.h"
+#include "Unit1.h"
+#include "sim/RecordingLines.h"
+#include "sim/VirtualTime.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+#include <cstdio>
+
+namespace {
+
+void click(QWidget& window, const char* objectName) {
+    if (auto* b = window.findChild<QAbstractButton*>(QString::fromLatin1(objectName)))
+        b->click();
+}
+
+bool save(QWidget& window, const QDir& dir, const char* name) {
+    window.show();
+    QApplication::processEvents();
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    const bool ok = window.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+// A ring-indicator input that toggles at every sample while virtual time moves 1 ms per sample:
+// 500 rising edges a second.
+class ToggledInput final : public brenlo::PortIo {
+public:
+    explicit ToggledInput(VirtualTime& time) : time_(time) {}
+    void write(std::uint32_t, std::uint8_t) override {}
+    std::uint8_t read(std::uint32_t) override {
+        time_.waitUntil(time_.now() + std::chrono::milliseconds(1));
+        high_ = !high_;
+        return high_ ? brenlo::kRingIndicator : 0;
+    }
+
+private:
+    VirtualTime& time_;
+    bool high_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    QApplication::setFont(panelFont());
+    if (argc != 2) {
+        std::fputs("usage: make_screenshots <output-folder>\n", stderr);
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    bool ok = true;
+
+    {
+        VirtualTime time;
+        RecordingLines lines(time);
+        vorlen::TForm1 form(lines, time, time, 1);
+        form.richEdit()->setPlainText(QStringLiteral("0011010111\n0110"));
+        for (const char* key : {"Button11", "Button8", "Button10", "Button10"})
+            click(form, key);
+        click(form, "SpeedButton1");
+        time.advance(std::chrono::milliseconds(200 * 6));
+        ok &= save(form, dir, "vorlen.png");
+        click(form, "SpeedButton2");
+    }
+    {
+        VirtualTime time;
+        RecordingLines lines(time);
+        pulmark::TForm1 form(1, lines, time, time, time, time);
+        for (const char* key : {"Button8", "Button5", "Button6"}) // 2 5 6
+            click(form, key);
+        ok &= save(form, dir, "pulmark.png");
+        pulmark::TForm2 converter;
+        for (const char* key : {"Button7", "Button5"}) // 1 6
+            click(converter, key);
+        click(converter, "Button11");
+        ok &= save(converter, dir, "pulmark-converter.png");
+    }
+    {
+        VirtualTime time;
+        RecordingLines lines(time);
+        lunnick::TForm1 form(lines, time, time);
+        click(form, "Button10");                        // 0 on "0" stays 0
+        for (const char* key : {"Button4", "Button10"}) // 4 0
+            click(form, key);
+        ok &= save(form, dir, "lunnick.png");
+    }
+    {
+        VirtualTime time;
+        ToggledInput input(time);
+        brenlo::TForm1 form(input, brenlo::kCom1Base, time, time);
+        time.post(std::chrono::milliseconds(1500), [&] { click(form, "ToolButton5"); });
+        click(form, "ToolButton4");
+        ok &= save(form, dir, "brenlo.png");
+    }
+    {
+        vorlen::TForm2 about(1);
+        ok &= save(about, dir, "vorlen-about.png");
+        vorlen::TForm4 help(1);
+        ok &= save(help, dir, "vorlen-help.png");
+    }
+    return ok ? 0 : 1;
+}
