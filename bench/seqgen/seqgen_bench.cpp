@@ -56,12 +56,14 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, int period
     lines.clear();
     const Nanos on = clock.monotonic();
     form.engine().SpeedButton1Click();
+    std::size_t seen = 0;
     while (static_cast<int>(edges.size()) < steps) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        edges.clear();
-        for (const auto& e : lines.events())
+        for (; seen < lines.events().size(); ++seen) {
+            const auto& e = lines.events()[seen];
             if (e.op == RecordingLines::Op::Signal && static_cast<int>(edges.size()) < steps)
                 edges.push_back(e.at);
+        }
     }
     form.engine().SpeedButton2Click();
 
