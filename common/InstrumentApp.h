@@ -1,0 +1,30 @@
+#pragma once
+
+#include "TerminationSignals.h"
+#include "Ui.h"
+
+#include <QApplication>
+
+// How every program starts: without a display, one line on standard error and exit code 1;
+// otherwise the application with the panel's fonts, in which createWindows() builds the windows in
+// their order and runs them (usually through runMainWindow).
+template <class CreateWindows> int runInstrument(int& argc, char** argv, CreateWindows&& createWindows) {
+    if (!displayAvailable())
+        return 1;
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    QApplication::setFont(panelFont());
+    return createWindows();
+}
+
+// Shows the main window and runs the event loop: its About and Help requests show those windows
+// (not modal, brought to the front), and once it has served a close request (its own, or a
+// termination signal) the program ends, even while a secondary window is shown.
+template <class Main, class About, class Help> int runMainWindow(Main& main, About& about, Help& help) {
+    QObject::connect(&main, &Main::aboutRequested, &about, [&about] { showAndRaise(&about); });
+    QObject::connect(&main, &Main::helpRequested, &help, [&help] { showAndRaise(&help); });
+    QObject::connect(&main, &Main::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    closeOnTerminationSignals(&main);
+    main.show();
+    return QApplication::exec();
+}
