@@ -40,6 +40,17 @@ std::optional<std::uint32_t> portAttribute(const fs::path& ttyDir) {
     return static_cast<std::uint32_t>(value);
 }
 
+// The I/O base of a console's tty: 0 when it has none (a virtual terminal, a UART without I/O
+// ports); nothing when it cannot be told, for such a console could be any UART.
+std::optional<std::uint32_t> consoleBase(const fs::path& ttyDir) {
+    std::error_code error;
+    if (!fs::is_directory(ttyDir, error))
+        return std::nullopt;
+    if (fs::status(ttyDir / "port", error).type() == fs::file_type::not_found)
+        return 0;
+    return portAttribute(ttyDir);
+}
+
 std::string errnoText(int error) {
     return std::strerror(error);
 }
@@ -93,7 +104,13 @@ UartAccess::UartAccess(std::uint32_t base, const PortOps& ops, SystemPaths paths
         return;
     }
     for (const std::string& console : *consoles) {
-        if (portAttribute(paths_.sysfs / "class" / "tty" / console) == base_) {
+        const auto consolePort = consoleBase(paths_.sysfs / "class" / "tty" / console);
+        if (!consolePort) {
+            refuse("cannot tell whether it is the system console (the I/O base of " + console +
+                   " cannot be read)");
+            return;
+        }
+        if (*consolePort != 0 && *consolePort < base_ + kRegisters && base_ < *consolePort + kRegisters) {
             refuse("it is " + console + ", the system console");
             return;
         }
@@ -161,7 +178,14 @@ bool UartAccess::tryTty(std::string& why) {
     return true;
 }
 
+bool UartAccess::ownPort(std::uint32_t port) const {
+    return port >= base_ && port - base_ < kRegisters;
+}
+
 std::uint8_t UartAccess::read(std::uint32_t port) {
+    // Ports beyond the eight granted would fault on the direct way; they belong to no UART here.
+    if (!ownPort(port))
+        return 0;
     if (directHere())
         return ops_.inb(static_cast<std::uint16_t>(port));
     if (route_ != Route::Tty || port != base_ + kModemStatus)
@@ -182,6 +206,8 @@ std::uint8_t UartAccess::read(std::uint32_t port) {
 }
 
 void UartAccess::write(std::uint32_t port, std::uint8_t value) {
+    if (!ownPort(port))
+        return;
     if (directHere()) {
         ops_.outb(value, static_cast<std::uint16_t>(port));
         return;

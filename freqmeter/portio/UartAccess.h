@@ -31,7 +31,8 @@ struct SystemPaths {
 };
 
 // The way to one UART (its eight registers from base), chosen once when it is made:
-//  1. never the UART of the system's active console, nor one whose console status cannot be read;
+//  1. never the UART of the system's active console (nor any range that reaches into its eight
+//     ports), nor any UART while the consoles or their I/O bases cannot be read;
 //  2. the registers themselves, where ioperm grants just these eight ports (then CAP_SYS_RAWIO is
 //     dropped; the grant belongs to the thread that asked, so other threads get the None answers);
 //  3. the tty whose sysfs "port" attribute is base, through the serial driver: the modem status
@@ -57,7 +58,7 @@ public:
     // For None, the line to put on standard error; otherwise which way was taken.
     const std::string& diagnostic() const { return diagnostic_; }
 
-    // port is one of this UART's eight register ports.
+    // Ports outside this UART's eight read 0 and ignore writes.
     std::uint8_t read(std::uint32_t port);
     void write(std::uint32_t port, std::uint8_t value);
 
@@ -65,6 +66,7 @@ private:
     void refuse(const std::string& why);
     bool tryDirect(std::string& why);
     bool tryTty(std::string& why);
+    bool ownPort(std::uint32_t port) const;
     bool directHere() const { return route_ == Route::Direct && std::this_thread::get_id() == owner_; }
 
     std::uint32_t base_;

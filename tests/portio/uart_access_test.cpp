@@ -82,7 +82,7 @@ const PortOps kFakeOps{
 };
 
 // A sysfs tree as the kernel lays it out for four legacy UARTs and an unused one, plus a virtual
-// console, with the active consoles given.
+// console and a tty whose I/O base cannot be read, with the active consoles given.
 class FakeSysfs {
 public:
     FakeSysfs() {
@@ -92,7 +92,8 @@ public:
                                   {"ttyS1", "0x2F8"},
                                   {"ttyS2", "0x3E8"},
                                   {"ttyS3", "0x2E8"},
-                                  {"ttyS4", "0x0"}})
+                                  {"ttyS4", "0x0"},
+                                  {"ttyS5", "garbage"}})
             addTty(name, port);
         fs::create_directories(root_ / "class/tty/tty0");
         fs::create_directories(root_ / "class/tty/console");
@@ -154,6 +155,33 @@ TEST_F(UartAccessTest, ChoosesTheWayInAndNeverTouchesTheConsole) {
          {},
          "cannot tell whether it is the system console"},
         {"console on COM2", 0x2F8, "ttyS1", 0, 0, 0, Route::None, {}, "ttyS1, the system console"},
+        {"a range that reaches into the console's UART",
+         0x3FC,
+         "tty0 ttyS0",
+         0,
+         0,
+         0,
+         Route::None,
+         {},
+         "it is ttyS0, the system console"},
+        {"a console whose I/O base cannot be read could be any UART",
+         0x2F8,
+         "tty0 ttyS5",
+         0,
+         0,
+         0,
+         Route::None,
+         {},
+         "the I/O base of ttyS5 cannot be read"},
+        {"a console unknown to sysfs could be any UART",
+         0x2F8,
+         "ttyS9",
+         0,
+         0,
+         0,
+         Route::None,
+         {},
+         "the I/O base of ttyS9 cannot be read"},
         {"direct where granted, then the capability goes",
          0x2F8,
          "tty0 ttyS0",
@@ -248,6 +276,13 @@ TEST_F(UartAccessTest, DirectRouteUsesTheRegistersFromTheGrantingThreadOnly) {
         uart.write(0x2FB, 0x00);
         EXPECT_EQ(system.calls, (std::vector<std::string>{"inb 0x2FE", "outb 0x2FC 0x1", "outb 0x2FB 0x0"}));
 
+        // Ports beyond the eight granted would fault: they are left alone.
+        system.calls.clear();
+        EXPECT_EQ(uart.read(0x2F7), 0);
+        EXPECT_EQ(uart.read(0x300), 0);
+        uart.write(0x3FC, 0);
+        EXPECT_TRUE(system.calls.empty());
+
         // Another thread has no grant of its own: an in or out there would fault.
         system.calls.clear();
         std::uint8_t otherThreadRead = 0xFF;
@@ -314,7 +349,6 @@ TEST_F(UartAccessTest, WithoutPortInstructionsTheTtyIsTheWayIn) {
 
 TEST_F(UartAccessTest, FindsTheTtyByItsSysfsPortAttribute) {
     sysfs.addTty("ttyUSB0", "0x0");
-    sysfs.addTty("ttyS5", "garbage");
     EXPECT_EQ(brenlo::portio::ttyAtBase(sysfs.paths().sysfs, 0x3F8), "ttyS0");
     EXPECT_EQ(brenlo::portio::ttyAtBase(sysfs.paths().sysfs, 0x2E8), "ttyS3");
     EXPECT_EQ(brenlo::portio::ttyAtBase(sysfs.paths().sysfs, 0x2E0), "");
