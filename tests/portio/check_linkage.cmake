@@ -44,3 +44,15 @@ foreach(program IN LISTS PROGRAMS)
         message(FATAL_ERROR "${program} should find libbrenlo.so by RUNPATH $ORIGIN:\n${dynamic}")
     endif()
 endforeach()
+
+# Tests and benchmarks run as root on machines whose UARTs may be consoles: the port functions they
+# call must come from the simulator, and nothing they load may need the real library.
+foreach(file IN LISTS SIMULATED SIMULATOR)
+    execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+    if(dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[libbrenlo\\.so\\]")
+        message(FATAL_ERROR "${file} needs the real libbrenlo.so")
+    endif()
+    if(file IN_LIST SIMULATED AND NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[libbrenlo_sim\\.so\\]")
+        message(FATAL_ERROR "${file} does not take the port functions from libbrenlo_sim.so")
+    endif()
+endforeach()
