@@ -151,6 +151,23 @@ TEST(PulmarkMainWindow, ControlsFollowTheRunState) {
     EXPECT_EQ(w.lines.trace(), "open I1 I1 S1 S0 S0 I1");
 }
 
+// OFF and ON act again when clicked while already down: OFF while idle undoes a manual high, and
+// ON while running nests a second loop that the one OFF ends together with the first.
+TEST(PulmarkMainWindow, ClicksOnTheButtonAlreadyDownStillAct) {
+    MainWindow w;
+    w.control<QToolButton>("ToolButton4")->click();
+    w.control("SpeedButton2")->click();
+    int depth = 0;
+    w.time.post(1ms, [&] { w.control("SpeedButton1")->click(); });
+    w.time.post(3ms, [&] { depth = w.form.engine().loopDepth(); });
+    w.time.post(3ms, [&] { w.control("SpeedButton2")->click(); });
+    w.control("SpeedButton1")->click();
+    EXPECT_EQ(depth, 2);
+    EXPECT_EQ(w.form.engine().loopDepth(), 0);
+    EXPECT_TRUE(w.control("SpeedButton2")->isChecked());
+    EXPECT_EQ(w.lines.trace(), "open I1 S1 S0 I1 I1 S1 S0 I1 S1 S0 S0 I1");
+}
+
 // A close box pressed while the wave runs: the cycle completes, the window closes by itself after
 // the shutdown steps, and it says so once.
 TEST(PulmarkMainWindow, CloseWhileRunningClosesOnceTheWaveHasStopped) {
