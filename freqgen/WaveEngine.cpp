@@ -3,7 +3,7 @@
 #include "Indicator.h"
 #include "WaveNumbers.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace pulmark {
 

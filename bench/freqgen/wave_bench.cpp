@@ -1,7 +1,7 @@
 // How true the square wave runs on this machine: the real wave engine, the absolute-deadline waiter
 // and Qt's event pump (offscreen), with a recording line backend that stamps each RTS change with
 // the monotonic clock. For each period and duty it prints the mean cycle over s1 + s2, the mean
-// high time over s1, and the 99th percentile of |cycle - (s1 + s2)|.
+// high time over s1, and the 99th percentile of |cycle - (s1 + s2)|, over 1000 cycles or 20 s.
 
 #include "RealSeams.h"
 #include "TimerSlack.h"
@@ -13,9 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -35,9 +34,25 @@ struct Figures {
     double maxErrorUs = 0;
 };
 
-// Long enough for 1000 cycles, but no more than 20 s.
+// 1000 whole cycles, or as many as 20 s hold.
 constexpr std::int64_t kCycles = 1000;
 constexpr std::int64_t kMaxRunMs = 20'000;
+
+// Qt's event pump that also counts the loop's event rounds, one per cycle: OFF goes down in the
+// round that ends cycle kCycles + 1, so whole cycles are counted however much the wave stretches.
+class CountingPump final : public EventPump {
+public:
+    void processEvents() override {
+        pump_.processEvents();
+        if (++rounds_ == kCycles + 1 && onEnough)
+            onEnough();
+    }
+    std::function<void()> onEnough;
+
+private:
+    QtEventPump pump_;
+    std::int64_t rounds_ = 0;
+};
 
 void typeNumber(pulmark::WaveEngine& engine, int value) {
     engine.button11Click();
@@ -49,11 +64,11 @@ Figures run(const Case& c) {
     SystemClock clock;
     SystemTimerFactory timers;
     MonotonicWaiter waiter;
-    QtEventPump events;
+    CountingPump events;
     const int s1 = pulmark::halfTimeMs(c.dutyPercent, c.periodMs);
     const int s2 = pulmark::halfTimeMs(100 - c.dutyPercent, c.periodMs);
-    const std::int64_t runMs = std::min<std::int64_t>(kCycles * (s1 + s2) + s1, kMaxRunMs);
-    RecordingLines lines(clock, static_cast<std::size_t>(2 * runMs / (s1 + s2) + 64));
+    const std::int64_t cycles = std::min<std::int64_t>(kCycles + 1, kMaxRunMs / (s1 + s2) + 1);
+    RecordingLines lines(clock, static_cast<std::size_t>(2 * cycles + 64));
     SimField period(3, true), frequency(8, true), duty(2, true);
     pulmark::WaveEngine engine(lines, clock, timers, waiter, events, period, frequency, duty);
     engine.formCreate();
@@ -62,8 +77,9 @@ Figures run(const Case& c) {
     engine.speedButton4Click();
     typeNumber(engine, c.dutyPercent);
 
+    events.onEnough = [&] { engine.speedButton2Click(); };
     auto off = timers.createTimer();
-    off->setInterval(runMs);
+    off->setInterval(kMaxRunMs);
     off->onTimeout = [&] { engine.speedButton2Click(); };
     off->start();
     engine.speedButton1Click();
