@@ -52,7 +52,6 @@ public:
     UartAccess& operator=(const UartAccess&) = delete;
 
     Route route() const { return route_; }
-    std::uint32_t base() const { return base_; }
     // The tty whose I/O base this UART is ("ttyS1"), empty when there is none.
     const std::string& tty() const { return tty_; }
     // For None, the line to put on standard error; otherwise which way was taken.
