@@ -72,13 +72,22 @@ int main(int argc, char** argv) {
             QApplication::quit();
     });
     poll.start(100);
+    // A timer that never fires must not hold the benchmark forever.
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kHalf * edges + 10s), &app,
+                       &QApplication::quit);
     std::printf("lunnick: %d edges of 500 ms halves, about %.0f s (load average %s) ...\n", edges,
                 edges * 0.5, loadAverage().constData());
     std::fflush(stdout);
     QApplication::exec();
+    // Taken before OFF, whose own low would pass for one more edge.
+    const std::vector<Nanos> times = signalTimes(lines, on);
     form.engine().speedButton2Click();
 
-    const std::vector<Nanos> times = signalTimes(lines, on);
+    if (static_cast<int>(times.size()) < edges) {
+        std::printf("only %zu of %d edges came in time: the half-period timer did not keep up\n",
+                    times.size(), edges);
+        return 1;
+    }
     std::vector<double> offsets; // ms, edge k's moment minus ON + k x 500 ms
     for (int k = 1; k <= edges; ++k)
         offsets.push_back(toMs(times[static_cast<std::size_t>(k - 1)] - (on + kHalf * k)));
