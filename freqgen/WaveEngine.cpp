@@ -34,8 +34,8 @@ void WaveEngine::formCreate() {
 }
 
 bool WaveEngine::formClose() {
+    closeRequested_ = true;
     if (loopDepth_ > 0) {
-        closeRequested_ = true;
         offDown_ = true;
         controlsChanged();
         return false;

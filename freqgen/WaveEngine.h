@@ -40,7 +40,8 @@ public:
     // A close request. Idle: the shutdown steps run (indicator low, signal low, port closed) and the
     // window may close: true. Running: the request is recorded, OFF goes down, and false is returned;
     // the wave stops at the end of the cycle in progress and, once the outermost loop has unwound,
-    // onCloseReady asks the window to close again, which then succeeds.
+    // onCloseReady asks the window to close again, which then succeeds. After a close request ON
+    // starts no wave: a click still on its way cannot hold the program in a loop without a window.
     bool formClose();
     void speedButton1Click(); // ON: returns when the wave loop has ended
     void speedButton2Click(); // OFF

@@ -240,11 +240,17 @@ TEST(PulmarkWaveEngine, VanishingPortLeavesTheLoopRunning) {
     EXPECT_TRUE(g.engine.formClose());
 }
 
+// An ON that arrives after the window has closed starts no wave (the OFF posted here only stops
+// a faulty one).
 TEST(PulmarkWaveEngine, CloseWhileIdleRunsTheShutdownSteps) {
     Generator g;
     g.engine.toolButton4Click();
     EXPECT_TRUE(g.engine.formClose());
     EXPECT_EQ(g.lines.trace(), "open I1 S1 I0 S0 close");
+    g.at(100, [&] { g.engine.speedButton2Click(); });
+    g.engine.speedButton1Click();
+    EXPECT_EQ(g.time.now(), Nanos(0));
+    EXPECT_TRUE(g.engine.offDown());
 }
 
 // A close request while the wave runs: the cycle in progress completes, the loop unwinds, the
