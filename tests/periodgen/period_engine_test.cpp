@@ -305,7 +305,7 @@ TEST(LunnickPort, AbsentPortLeavesTheScreenWorking) {
     engine.toolButton4Click();
     engine.speedButton1Click();
     time.advance(2500ms);
-    EXPECT_EQ(engine.label1().text(), QStringLiteral("0")) << "two full periods and a half";
+    EXPECT_EQ(engine.label1().text(), QStringLiteral("0")) << "two 1 s halves done, the third under way";
     time.advance(1000ms);
     EXPECT_EQ(engine.label1().text(), QStringLiteral("1"));
     engine.speedButton2Click();

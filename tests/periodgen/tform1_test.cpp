@@ -55,6 +55,12 @@ TEST_F(LunnickWindow, StartUpLayout) {
     EXPECT_EQ(lines.trace(), "open S0 I1");
     EXPECT_EQ(shown(), QStringLiteral("   0"));
 
+    const std::pair<const char*, QRect> panels[] = {
+        {"ToolBar1", {0, 0, 217, 26}}, {"Panel1", {0, 28, 217, 121}}, {"Panel2", {8, 36, 87, 39}},
+        {"Panel3", {12, 40, 78, 31}},  {"Panel4", {8, 84, 87, 57}},   {"Panel5", {104, 36, 105, 105}},
+    };
+    for (const auto& [name, rect] : panels)
+        EXPECT_EQ(placed(name), rect) << name;
     // Display cells: black panel at 4, 4 in the frame at 8, 8 in the main panel at 0, 28.
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(placed(qPrintable(QStringLiteral("Image%1").arg(i + 1))),
@@ -80,9 +86,13 @@ TEST_F(LunnickWindow, StartUpLayout) {
         {"ToolButton10", "O Programie..."},
         {"ToolButton11", "Pomoc"},
     };
+    form.show(); // the toolbar lays its buttons out when shown
+    int left = -1;
     for (const auto& [name, hint] : hints) {
         EXPECT_EQ(control(name)->toolTip(), QString::fromUtf8(hint)) << name;
         EXPECT_EQ(control(name)->accessibleName(), QString::fromUtf8(hint)) << name;
+        EXPECT_GT(placed(name).x(), left) << name << " out of its left-to-right place";
+        left = placed(name).x();
     }
     EXPECT_EQ(control("SpeedButton1")->accessibleName(), QStringLiteral("ON"));
 }
