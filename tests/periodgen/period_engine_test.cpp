@@ -128,6 +128,7 @@ TEST_F(Lunnick, OnWithNothingEnteredRunsOneSecondAndKeepsTheEntryEmpty) {
     // Low for a half, then a half-period rhythm; the indicator follows the clock's seconds from 1 s on.
     time.advance(2500ms);
     EXPECT_EQ(lines.trace(), "S1 S0 I1 S1 S0 I0 S1");
+    EXPECT_EQ(engine.label2().text(), QStringLiteral("2")) << "the digit the last indicator tick read";
     const auto edges = signalEdges(lines);
     ASSERT_EQ(edges.size(), 5u);
     for (std::size_t k = 0; k < edges.size(); ++k)
