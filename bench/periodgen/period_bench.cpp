@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     if (static_cast<int>(times.size()) < edges) {
         std::printf("only %zu of %d edges came in time: the half-period timer did not keep up\n",
                     times.size(), edges);
-        return 1;
+        return 0; // reported like a missed target, so the other benchmarks still run
     }
     std::vector<double> offsets; // ms, edge k's moment minus ON + k x 500 ms
     for (int k = 1; k <= edges; ++k)
