@@ -124,6 +124,8 @@ TEST(MeterWindow, StartsUpLaidOutAsTheFrontPanel) {
         EXPECT_EQ(b->accessibleName(), QString::fromUtf8(t.hint));
         EXPECT_EQ(b->isChecked(), t.checked);
         EXPECT_TRUE(b->isEnabled());
+        EXPECT_TRUE(b->isVisible()) << "on the bar, not in its overflow menu";
+        EXPECT_LE(b->mapTo(&form, QPoint(b->width(), 0)).x(), TForm1::kClientWidth);
         EXPECT_GT(b->mapTo(&form, QPoint()).x(), left) << "left to right in this order";
         left = b->mapTo(&form, QPoint()).x();
     }
