@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -92,6 +93,11 @@ int SystemClock::secondsDigit() const {
 
 std::unique_ptr<Timer> SystemTimerFactory::createTimer() {
     return std::make_unique<PreciseTimer>();
+}
+
+MonotonicWaiter::MonotonicWaiter() {
+    // 1 ns: 0 would mean "back to the default".
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
 void MonotonicWaiter::waitUntil(Nanos deadline) {

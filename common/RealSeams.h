@@ -19,8 +19,12 @@ public:
     std::unique_ptr<Timer> createTimer() override;
 };
 
+// Creating it asks the kernel to wake this process's timed sleeps without the default 50 µs of
+// grouping slack (5 % of the shortest half-period); where that is refused, the schedule holds all
+// the same, only less tightly.
 class MonotonicWaiter final : public Waiter {
 public:
+    MonotonicWaiter();
     void waitUntil(Nanos deadline) override;
 };
 

@@ -27,6 +27,17 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
     return b;
 }
 
+QPushButton* makeSpeedButton(QWidget* parent, const QString& objectName, const QString& caption, int x, int y,
+                             int width, int height) {
+    QPushButton* b = makeButton(parent, objectName, caption);
+    QFont bold = b->font();
+    bold.setBold(true);
+    b->setFont(bold);
+    b->setCheckable(true);
+    b->setGeometry(x, y, width, height);
+    return b;
+}
+
 QIcon toolIcon(const QString& name) {
     QIcon icon(QStringLiteral(":/icons/%1.png").arg(name));
     const QString disabled = QStringLiteral(":/icons/%1-disabled.png").arg(name);

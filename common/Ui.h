@@ -18,6 +18,10 @@ QFont panelFont();
 // A push button whose object name is its control name and whose accessible name is its caption.
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption);
 
+// A checkable push button with a bold caption (ON/OFF and the mode buttons), placed at its pixels.
+QPushButton* makeSpeedButton(QWidget* parent, const QString& objectName, const QString& caption, int x, int y,
+                             int width, int height = 17);
+
 // A toolbar icon from the resources: ":/icons/<name>.png", with ":/icons/<name>-disabled.png" as its
 // greyed picture when present.
 QIcon toolIcon(const QString& name);

@@ -19,17 +19,6 @@ QPixmap unitGlyph(const DotRows& rows) {
     return QPixmap::fromImage(drawGlyph(rows, kCyan, kFixedUnlit));
 }
 
-QPushButton* makeSpeedButton(QWidget* parent, const QString& objectName, const QString& caption, int x, int y,
-                             int w) {
-    QPushButton* b = makeButton(parent, objectName, caption);
-    QFont bold = b->font();
-    bold.setBold(true);
-    b->setFont(bold);
-    b->setCheckable(true);
-    b->setGeometry(x, y, w, 17);
-    return b;
-}
-
 } // namespace
 
 TForm1::TForm1(int port, SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter,

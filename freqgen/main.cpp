@@ -3,13 +3,11 @@
 #include "InstrumentWindows.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
-#include "TimerSlack.h"
 #include "TtyLines.h"
 
 int main(int argc, char** argv) {
     return runInstrument(argc, argv, [] {
         SystemSeams seams;
-        pulmark::tightenTimerSlack();
         TtyLines lines(QStringLiteral(SERIAL_DEVICE), true);
         // Created in this order, all hidden but the main window, and kept until the program ends.
         pulmark::TForm1 form1(INSTRUMENT_PORT, lines, seams.clock, seams.timers, seams.waiter, seams.events);

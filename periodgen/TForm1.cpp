@@ -16,16 +16,6 @@ namespace {
 
 const QColor kLit{0, 255, 0};
 
-QPushButton* makeRunButton(QWidget* parent, const QString& objectName, const QString& caption, int y) {
-    QPushButton* b = makeButton(parent, objectName, caption);
-    QFont bold = b->font();
-    bold.setBold(true);
-    b->setFont(bold);
-    b->setCheckable(true);
-    b->setGeometry(8, y, 72, 17);
-    return b;
-}
-
 } // namespace
 
 TForm1::TForm1(SerialLines& lines, Clock& clock, TimerFactory& timers, QWidget* parent)
@@ -101,8 +91,8 @@ void TForm1::buildPanels() {
 
     QFrame* run = makeLoweredPanel(main, 8, 56, 87, 57);
     run->setObjectName(QStringLiteral("Panel4"));
-    onButton_ = makeRunButton(run, QStringLiteral("SpeedButton1"), QStringLiteral("ON"), 8);
-    offButton_ = makeRunButton(run, QStringLiteral("SpeedButton2"), QStringLiteral("OFF"), 33);
+    onButton_ = makeSpeedButton(run, QStringLiteral("SpeedButton1"), QStringLiteral("ON"), 8, 8, 72);
+    offButton_ = makeSpeedButton(run, QStringLiteral("SpeedButton2"), QStringLiteral("OFF"), 8, 33, 72);
     auto* runGroup = new QButtonGroup(this);
     runGroup->addButton(onButton_);
     runGroup->addButton(offButton_);

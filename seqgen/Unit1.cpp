@@ -146,17 +146,10 @@ void TForm1::buildDisplay() {
 void TForm1::buildOnOffPanel() {
     QFrame* panel = makeLoweredPanel(this, 0, 236, 194, 26);
     panel->setObjectName(QStringLiteral("Panel4"));
-    speedButton2_ = makeButton(panel, QStringLiteral("SpeedButton2"), QStringLiteral("OFF"));
-    speedButton2_->setGeometry(24, 4, 58, 17);
-    speedButton1_ = makeButton(panel, QStringLiteral("SpeedButton1"), QStringLiteral("ON"));
-    speedButton1_->setGeometry(112, 4, 58, 17);
-    for (QPushButton* b : {speedButton1_, speedButton2_}) {
-        QFont bold = b->font();
-        bold.setBold(true);
-        b->setFont(bold);
-        b->setCheckable(true);
-        onOff_.addButton(b);
-    }
+    speedButton2_ = makeSpeedButton(panel, QStringLiteral("SpeedButton2"), QStringLiteral("OFF"), 24, 4, 58);
+    speedButton1_ = makeSpeedButton(panel, QStringLiteral("SpeedButton1"), QStringLiteral("ON"), 112, 4, 58);
+    onOff_.addButton(speedButton1_);
+    onOff_.addButton(speedButton2_);
 }
 
 void TForm1::connectControls() {

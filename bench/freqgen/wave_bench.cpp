@@ -4,7 +4,6 @@
 // high time over s1, and the 99th percentile of |cycle - (s1 + s2)|, over 1000 cycles or 20 s.
 
 #include "RealSeams.h"
-#include "TimerSlack.h"
 #include "WaveEngine.h"
 #include "WaveNumbers.h"
 #include "sim/RecordingLines.h"
@@ -124,8 +123,6 @@ Figures run(const Case& c) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    // As the program does.
-    pulmark::tightenTimerSlack();
     std::printf("%-12s %8s %7s %14s %9s %13s %13s %13s\n", "period/duty", "s1+s2", "cycles", "cycle/(s1+s2)",
                 "high/s1", "p50 |err| us", "p99 |err| us", "max |err| us");
     for (const Case& c : {Case{2, 50}, Case{10, 25}, Case{100, 50}, Case{500, 1}}) {
