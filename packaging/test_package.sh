@@ -48,10 +48,13 @@ if apt-cache policy libqt6widgets6 2>/dev/null | grep -q "Candidate: [0-9]"; the
     apt-get install --simulate -qq "./$deb" >/dev/null || { echo "apt cannot install $deb"; fail=1; }
 fi
 
-sim="$(dirname "$(find "$build" -path '*sim/libbrenlo.so' | head -n 1)")"
+# The meter must never run on the real port library here: without the simulator, stop.
+simlib="$(find "$build" -path '*sim/libbrenlo.so' | head -n 1)"
+[ -n "$simlib" ] || { echo "the port simulator was not built; the meters are not started"; exit 1; }
+sim="$(cd "$(dirname "$simlib")" && pwd)"
 for p in "${programs[@]}"; do
     libs=""
-    [[ $p == brenlo-* ]] && libs="$PWD/$sim:$root/$libdir"
+    [[ $p == brenlo-* ]] && libs="$sim:$root/$libdir"
     setpriv --reuid=nobody --regid=nogroup --clear-groups \
         env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" LD_LIBRARY_PATH="$libs" \
         "$root/usr/bin/$p" 2>"$runtime/$p.err" &
