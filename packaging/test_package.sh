@@ -3,14 +3,19 @@
 # scratch root, checks what it installs, and starts every installed program on the offscreen
 # platform as an unprivileged user: each must come up and end cleanly on a close request (SIGTERM).
 # The meter runs with the simulator library in front of the real one.
-# Usage: packaging/test_package.sh [build-dir]
+# Usage: packaging/test_package.sh [build-dir]   (a fresh build there unless it is already configured)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/package}"
 programs=(vorlen-com1 vorlen-com2 pulmark-com1 pulmark-com2 lunnick-com1 brenlo-com1 brenlo-com2)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
-    -DBUILD_BENCHMARKS=OFF -DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2 >/dev/null
+# An existing build (CI's test build, configured for /usr) is packaged as it is.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+        -DBUILD_BENCHMARKS=OFF -DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2 >/dev/null
+fi
+grep -q '^CMAKE_INSTALL_PREFIX:PATH=/usr$' "$build/CMakeCache.txt" || { echo "$build is not configured for /usr"; exit 1; }
+grep -q '^COM1_DEVICE:STRING=/nonexistent' "$build/CMakeCache.txt" || { echo "$build is bound to a real port"; exit 1; }
 cmake --build "$build" -j"$(nproc)"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/bench-instruments_*.deb)"

@@ -9,9 +9,9 @@ fake="-DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2"
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
-rm -rf build/test build/asan build/fuzz build/package
+rm -rf build/test build/asan build/fuzz
 echo "== build and test"
-cmake -S . -B build/test $fake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/test $fake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 
@@ -21,10 +21,8 @@ cmake --build build/asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan --output-on-failure -j"$jobs"
 
-if [ -f tests/fuzz.sh ]; then
-    echo "== fuzzing"
-    tests/fuzz.sh build/fuzz
-fi
+echo "== fuzzing"
+tests/fuzz.sh build/fuzz
 
 echo "== Debian package"
-packaging/test_package.sh build/package
+packaging/test_package.sh build/test
