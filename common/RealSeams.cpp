@@ -100,10 +100,23 @@ MonotonicWaiter::MonotonicWaiter() {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
-void MonotonicWaiter::waitUntil(Nanos deadline) {
+namespace {
+
+void sleepUntil(Nanos deadline) {
     const timespec ts = toTimespec(deadline);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
+}
+
+} // namespace
+
+void MonotonicWaiter::waitUntil(Nanos deadline) {
+    // A long sleep lets the processor idle deeply and wakes late; ending it a little early and
+    // finishing with a short one keeps the edge close to its deadline.
+    constexpr Nanos kFinalSleep = std::chrono::microseconds(1000);
+    if (deadline - SystemClock().monotonic() > 2 * kFinalSleep)
+        sleepUntil(deadline - kFinalSleep);
+    sleepUntil(deadline);
 }
 
 void QtEventPump::processEvents() {
