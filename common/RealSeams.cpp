@@ -56,12 +56,12 @@ private:
     void arm() {
         if (fd_ < 0)
             return;
-        itimerspec spec{};
+        itimerspec schedule{};
         if (enabled_ && interval_ > 0) {
-            spec.it_value = toTimespec(std::chrono::milliseconds(interval_));
-            spec.it_interval = spec.it_value;
+            schedule.it_value = toTimespec(std::chrono::milliseconds(interval_));
+            schedule.it_interval = schedule.it_value;
         }
-        timerfd_settime(fd_, 0, &spec, nullptr);
+        timerfd_settime(fd_, 0, &schedule, nullptr);
         drain();
     }
     bool drain() {

@@ -50,13 +50,12 @@ TEST(TtyLines, RecognisesTheActiveConsole) {
     const QString link = dir.filePath(QStringLiteral("com1"));
     ASSERT_TRUE(QFile::link(dev, link));
 
-    EXPECT_TRUE(TtyLines::isActiveConsole(QStringLiteral("/dev/ttyS0"), list));
+    EXPECT_TRUE(TtyLines::isActiveConsole(dev, list));
     EXPECT_TRUE(TtyLines::isActiveConsole(link, list));
     EXPECT_TRUE(TtyLines::isActiveConsole(QStringLiteral("/dev/console"), list));
-    EXPECT_FALSE(TtyLines::isActiveConsole(QStringLiteral("/dev/ttyS1"), list));
+    EXPECT_FALSE(TtyLines::isActiveConsole(dir.filePath(QStringLiteral("ttyS1")), list));
     EXPECT_FALSE(TtyLines::isActiveConsole(QStringLiteral("/dev/ttyUSB0"), list));
-    EXPECT_FALSE(
-        TtyLines::isActiveConsole(QStringLiteral("/dev/ttyS0"), dir.filePath(QStringLiteral("missing"))));
+    EXPECT_FALSE(TtyLines::isActiveConsole(dev, dir.filePath(QStringLiteral("missing"))));
 }
 
 TEST(TtyLines, ConsoleIsNeverOpened) {
