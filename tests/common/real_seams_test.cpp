@@ -30,6 +30,33 @@ TEST(SystemTimer, TicksUnderTheEventLoopAndStops) {
     EXPECT_EQ(ticks, atStop);
 }
 
+// A wake-up that comes many intervals late gives one tick, and a timer restarted after such a
+// gap begins a fresh interval instead of delivering the expirations it had piled up.
+TEST(SystemTimer, LateExpirationsGiveOneTickAndARestartDropsThem) {
+    SystemTimerFactory factory;
+    SystemClock clock;
+    MonotonicWaiter waiter;
+    auto timer = factory.createTimer();
+    int ticks = 0;
+    timer->onTimeout = [&] { ++ticks; };
+    timer->setInterval(1);
+    timer->start();
+    waiter.waitUntil(clock.monotonic() + std::chrono::milliseconds(20));
+    QElapsedTimer guard;
+    guard.start();
+    while (ticks == 0 && guard.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(ticks, 1);
+
+    waiter.waitUntil(clock.monotonic() + std::chrono::milliseconds(20));
+    timer->stop();
+    timer->setInterval(3600000);
+    timer->start();
+    QtEventPump().processEvents();
+    QtEventPump().processEvents();
+    EXPECT_EQ(ticks, 1);
+}
+
 TEST(SystemTimer, TakesTheLongestHalfPeriod) {
     SystemTimerFactory factory;
     auto timer = factory.createTimer();
