@@ -116,16 +116,4 @@ SequenceSave SequenceFile::save(const QString& path, QStringView editorText) {
     return {true, {}};
 }
 
-QString sequenceText(QStringView editorText) {
-    const QString lines = editorLineBreaks(editorText.toString());
-    QString text;
-    text.reserve(lines.size() + lines.count(u'\n'));
-    for (const QChar c : lines) {
-        if (c == u'\n')
-            text.append(u'\r');
-        text.append(c);
-    }
-    return text;
-}
-
 } // namespace vorlen

@@ -34,7 +34,4 @@ public:
     static SequenceSave save(const QString& path, QStringView editorText);
 };
 
-// The sequence as the run engine counts and plays it: every line break is CR LF.
-QString sequenceText(QStringView editorText);
-
 } // namespace vorlen

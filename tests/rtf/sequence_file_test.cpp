@@ -199,11 +199,4 @@ TEST_F(SequenceFileTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(filesInDir(), QStringList{u"s.vrl"_qs});
 }
 
-TEST(SequenceText, LineBreaksAreCrLf) {
-    EXPECT_EQ(sequenceText(u"01\n10\n"_qs), u"01\r\n10\r\n"_qs);
-    EXPECT_EQ(sequenceText(u"01\r\n1"_qs), u"01\r\n1"_qs);
-    EXPECT_EQ(sequenceText(u""_qs), u""_qs);
-    EXPECT_EQ(sequenceText(u"0\n1"_qs).size(), 4);
-}
-
 } // namespace
