@@ -370,6 +370,18 @@ TEST(SequenceEngine, CloseDuringARunEndsItAndLeavesBothLinesLow) {
     g.time.advance(10s);
     EXPECT_EQ(g.engine.edit2().text(), stepsAtClose);
     EXPECT_EQ(g.lines.ignored(), 0);
+
+    // A random run ends with the window too: no bit is played on the closed port.
+    Generator random;
+    random.engine.ToolButton13Click();
+    random.engine.SpeedButton1Click();
+    random.time.advance(3500ms);
+    random.lines.clear();
+    random.engine.FormClose();
+    EXPECT_FALSE(random.engine.timer2().isEnabled());
+    random.time.advance(10s);
+    EXPECT_EQ(random.lines.trace(), "I0 S0 close");
+    EXPECT_EQ(random.lines.ignored(), 0);
 }
 
 TEST(SequenceEngine, AbsentOrBusyPortLeavesTheRunOnScreenOnly) {
