@@ -35,6 +35,8 @@ bool TtyLines::open() {
         return false;
     }
     port_.setPortName(device_);
+    // Nothing ever reads: a noisy receive line would otherwise fill memory for as long as a run lasts.
+    port_.setReadBufferSize(1);
     if (!port_.open(QIODevice::ReadWrite))
         return false;
     port_.setFlowControl(QSerialPort::NoFlowControl);
