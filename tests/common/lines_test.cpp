@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 TEST(RecordingLines, RecordsOnlyWhatReachesAnOpenPort) {
     VirtualTime time;
@@ -78,4 +81,37 @@ TEST(TtyLines, AbsentPortLeavesEveryOperationWithoutEffect) {
     lines.setIndicator(true);
     lines.close();
     lines.close();
+}
+
+namespace {
+// A pseudo-terminal: a real tty for the line code to open, with no serial hardware behind it.
+struct Pty {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    Pty() {
+        if (master >= 0 && (grantpt(master) != 0 || unlockpt(master) != 0)) {
+            ::close(master);
+            master = -1;
+        }
+    }
+    ~Pty() {
+        if (master >= 0)
+            ::close(master);
+    }
+    QString device() const { return QString::fromLocal8Bit(ptsname(master)); }
+};
+} // namespace
+
+TEST(TtyLines, HoldsItsTtyExclusivelyUntilClosed) {
+    Pty pty;
+    ASSERT_GE(pty.master, 0);
+    QTemporaryDir dir;
+    const QString noConsole = writeList(dir, "tty0\n");
+    TtyLines first(pty.device(), true, noConsole);
+    TtyLines second(pty.device(), true, noConsole);
+    ASSERT_TRUE(first.open());
+    EXPECT_FALSE(second.open());
+    first.setSignal(true);
+    first.setIndicator(false);
+    first.close();
+    EXPECT_TRUE(second.open());
 }
