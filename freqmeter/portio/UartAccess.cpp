@@ -126,8 +126,8 @@ UartAccess::UartAccess(std::uint32_t base, const PortOps& ops, SystemPaths paths
 }
 
 UartAccess::~UartAccess() {
-    if (route_ == Route::Direct && ops_.ioperm)
-        ops_.ioperm(base_, kRegisters, 0);
+    if (route_ == Route::Direct && ops_.grantPorts)
+        ops_.grantPorts(base_, kRegisters, 0);
     if (fd_ >= 0)
         ops_.close(fd_);
 }
@@ -139,12 +139,12 @@ void UartAccess::refuse(const std::string& why) {
 }
 
 bool UartAccess::tryDirect(std::string& why) {
-    if (!ops_.ioperm || !ops_.inb || !ops_.outb) {
+    if (!ops_.grantPorts || !ops_.inb || !ops_.outb) {
         why = "no I/O port instructions on this processor";
         return false;
     }
-    if (ops_.ioperm(base_, kRegisters, 1) != 0) {
-        why = "ioperm: " + errnoText(errno);
+    if (ops_.grantPorts(base_, kRegisters, 1) != 0) {
+        why = "direct port access: " + errnoText(errno);
         return false;
     }
     // Nothing else of the process needs raw I/O; the ports granted stay granted.

@@ -13,7 +13,7 @@ namespace brenlo::portio {
 // in for each of them: no decision below ever needs the real ports or a real tty.
 struct PortOps {
     // Direct register access; null where the processor has no I/O ports.
-    int (*ioperm)(unsigned long from, unsigned long count, int turnOn);
+    int (*grantPorts)(unsigned long from, unsigned long count, int turnOn);
     std::uint8_t (*inb)(std::uint16_t port);
     void (*outb)(std::uint8_t value, std::uint16_t port);
     // Gives up CAP_SYS_RAWIO once the ports are granted: the grant outlives it. 0 on success.

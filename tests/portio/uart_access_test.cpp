@@ -21,10 +21,10 @@ using brenlo::portio::SystemPaths;
 using brenlo::portio::UartAccess;
 using Route = UartAccess::Route;
 
-// What the fake system answers, and every call it received, e.g. "ioperm 0x2F8 8 1".
+// What the fake system answers, and every call it received, e.g. "grant 0x2F8 8 1".
 struct FakeSystem {
-    int iopermErrno = 0; // 0: granted
-    int openErrno = 0;   // 0: opened as fd 7
+    int grantErrno = 0; // 0: granted
+    int openErrno = 0;  // 0: opened as fd 7
     int ioctlErrno = 0;
     int modemLines = 0; // what TIOCMGET reports
     std::uint8_t inbValue = 0;
@@ -46,8 +46,8 @@ int fail(int error) {
 
 const PortOps kFakeOps{
     [](unsigned long from, unsigned long count, int on) {
-        fake->calls.push_back("ioperm " + hex(from) + " " + std::to_string(count) + " " + std::to_string(on));
-        return on && fake->iopermErrno ? fail(fake->iopermErrno) : 0;
+        fake->calls.push_back("grant " + hex(from) + " " + std::to_string(count) + " " + std::to_string(on));
+        return on && fake->grantErrno ? fail(fake->grantErrno) : 0;
     },
     [](std::uint16_t port) {
         fake->calls.push_back("inb " + hex(port));
@@ -107,7 +107,7 @@ public:
     void setConsoles(const std::string& names) {
         std::ofstream(root_ / "class/tty/console/active") << names << '\n';
     }
-    SystemPaths paths() const { return {root_, "/dev"}; }
+    SystemPaths paths() const { return {root_, "/fake-dev"}; }
 
 private:
     fs::path root_;
@@ -126,7 +126,7 @@ struct DecisionCase {
     const char* name;
     std::uint32_t base;
     const char* consoles; // nullptr: the console list cannot be read
-    int iopermErrno;
+    int grantErrno;
     int openErrno;
     int ioctlErrno;
     Route route;
@@ -136,7 +136,7 @@ struct DecisionCase {
 
 TEST_F(UartAccessTest, ChoosesTheWayInAndNeverTouchesTheConsole) {
     const DecisionCase cases[] = {
-        {"console's UART, though ioperm would be granted",
+        {"console's UART, though direct access would be granted",
          0x3F8,
          "tty0 ttyS0",
          0,
@@ -189,7 +189,7 @@ TEST_F(UartAccessTest, ChoosesTheWayInAndNeverTouchesTheConsole) {
          0,
          0,
          Route::Direct,
-         {"ioperm 0x2F8 8 1", "drop CAP_SYS_RAWIO"},
+         {"grant 0x2F8 8 1", "drop CAP_SYS_RAWIO"},
          ""},
         {"a virtual console leaves COM1 free",
          0x3F8,
@@ -198,16 +198,16 @@ TEST_F(UartAccessTest, ChoosesTheWayInAndNeverTouchesTheConsole) {
          0,
          0,
          Route::Direct,
-         {"ioperm 0x3F8 8 1", "drop CAP_SYS_RAWIO"},
+         {"grant 0x3F8 8 1", "drop CAP_SYS_RAWIO"},
          ""},
-        {"the tty of that base when ioperm is denied",
+        {"the tty of that base when direct access is denied",
          0x2F8,
          "ttyS0",
          EPERM,
          0,
          0,
          Route::Tty,
-         {"ioperm 0x2F8 8 1", "open /dev/ttyS1", "TIOCMGET 7"},
+         {"grant 0x2F8 8 1", "open /fake-dev/ttyS1", "TIOCMGET 7"},
          ""},
         {"no tty at that base",
          0x2E0,
@@ -216,8 +216,8 @@ TEST_F(UartAccessTest, ChoosesTheWayInAndNeverTouchesTheConsole) {
          0,
          0,
          Route::None,
-         {"ioperm 0x2E0 8 1"},
-         "ioperm: Operation not permitted; no tty has its I/O base at 0x2E0"},
+         {"grant 0x2E0 8 1"},
+         "direct port access: Operation not permitted; no tty has its I/O base at 0x2E0"},
         {"tty not openable",
          0x2F8,
          "ttyS0",
@@ -225,8 +225,8 @@ TEST_F(UartAccessTest, ChoosesTheWayInAndNeverTouchesTheConsole) {
          EACCES,
          0,
          Route::None,
-         {"ioperm 0x2F8 8 1", "open /dev/ttyS1"},
-         "ioperm: Operation not permitted; /dev/ttyS1: Permission denied"},
+         {"grant 0x2F8 8 1", "open /fake-dev/ttyS1"},
+         "direct port access: Operation not permitted; /fake-dev/ttyS1: Permission denied"},
         {"tty without modem lines",
          0x3E8,
          "ttyS0",
@@ -234,8 +234,8 @@ TEST_F(UartAccessTest, ChoosesTheWayInAndNeverTouchesTheConsole) {
          0,
          EINVAL,
          Route::None,
-         {"ioperm 0x3E8 8 1", "open /dev/ttyS2", "TIOCMGET 7", "close 7"},
-         "/dev/ttyS2 has no modem lines"},
+         {"grant 0x3E8 8 1", "open /fake-dev/ttyS2", "TIOCMGET 7", "close 7"},
+         "/fake-dev/ttyS2 has no modem lines"},
         {"no such port range", 0xFFFF8, "ttyS0", 0, 0, 0, Route::None, {}, "no such I/O port range"},
     };
     for (const DecisionCase& c : cases) {
@@ -244,7 +244,7 @@ TEST_F(UartAccessTest, ChoosesTheWayInAndNeverTouchesTheConsole) {
         if (c.consoles)
             tree.setConsoles(c.consoles);
         system = FakeSystem{};
-        system.iopermErrno = c.iopermErrno;
+        system.grantErrno = c.grantErrno;
         system.openErrno = c.openErrno;
         system.ioctlErrno = c.ioctlErrno;
         {
@@ -293,12 +293,12 @@ TEST_F(UartAccessTest, DirectRouteUsesTheRegistersFromTheGrantingThreadOnly) {
         EXPECT_EQ(otherThreadRead, 0);
         EXPECT_TRUE(system.calls.empty());
     }
-    EXPECT_EQ(system.calls, (std::vector<std::string>{"ioperm 0x2F8 8 0"}));
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"grant 0x2F8 8 0"}));
 }
 
 TEST_F(UartAccessTest, TtyRouteMapsTheModemLinesOntoTheRegisters) {
     sysfs.setConsoles("tty0 ttyS0");
-    system.iopermErrno = EPERM;
+    system.grantErrno = EPERM;
     {
         UartAccess uart(0x2F8, kFakeOps, sysfs.paths());
         ASSERT_EQ(uart.route(), Route::Tty);
@@ -339,12 +339,12 @@ TEST_F(UartAccessTest, TtyRouteMapsTheModemLinesOntoTheRegisters) {
 TEST_F(UartAccessTest, WithoutPortInstructionsTheTtyIsTheWayIn) {
     sysfs.setConsoles("ttyS0");
     PortOps ops = kFakeOps;
-    ops.ioperm = nullptr;
+    ops.grantPorts = nullptr;
     ops.inb = nullptr;
     ops.outb = nullptr;
     UartAccess uart(0x3E8, ops, sysfs.paths());
     EXPECT_EQ(uart.route(), Route::Tty);
-    EXPECT_EQ(system.calls, (std::vector<std::string>{"open /dev/ttyS2", "TIOCMGET 7"}));
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"open /fake-dev/ttyS2", "TIOCMGET 7"}));
 }
 
 TEST_F(UartAccessTest, FindsTheTtyByItsSysfsPortAttribute) {
