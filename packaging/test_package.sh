@@ -43,10 +43,13 @@ for i in vorlen pulmark lunnick brenlo; do
 done
 check "$libdir/libbrenlo.so"
 check "usr/share/doc/bench-instruments/guides/vorlen-com2.txt"
-if readelf -d "$root/usr/bin/brenlo-com1" | grep -q "RUNPATH.*\\[/usr/lib/.*brenlo\\]"; then :; else
-    echo "brenlo-com1 does not look for libbrenlo.so in the installed library folder"
-    fail=1
-fi
+for p in brenlo-com1 brenlo-com2; do
+    runpath="$(readelf -d "$root/usr/bin/$p" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]$/\1/p')"
+    if [ "$runpath" != "/$libdir" ]; then
+        echo "$p looks for libbrenlo.so in '$runpath', the package puts it in /$libdir"
+        fail=1
+    fi
+done
 
 # Dependencies resolvable by apt on this Debian (only where apt has package lists).
 if apt-cache policy libqt6widgets6 2>/dev/null | grep -q "Candidate: [0-9]"; then

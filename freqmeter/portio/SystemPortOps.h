@@ -4,7 +4,7 @@
 
 namespace brenlo::portio {
 
-// The real calls: ioperm/inb/outb, the capability drop, open/close/ioctl. Only libbrenlo.so
+// The real calls: ioperm/inb/outb, giving up the capabilities, open/close/ioctl. Only libbrenlo.so
 // itself uses these; tests never do.
 const PortOps& systemPortOps();
 

@@ -76,6 +76,11 @@ std::string ttyAtBase(const fs::path& sysfs, std::uint32_t base) {
     return *std::min_element(found.begin(), found.end());
 }
 
+int uartType(const fs::path& sysfs, const std::string& tty) {
+    const auto text = readAttribute(sysfs / "class" / "tty" / tty / "type");
+    return text ? std::atoi(text->c_str()) : 0;
+}
+
 std::optional<std::vector<std::string>> activeConsoles(const fs::path& sysfs) {
     const auto text = readAttribute(sysfs / "class" / "tty" / "console" / "active");
     if (!text)
@@ -89,6 +94,19 @@ std::optional<std::vector<std::string>> activeConsoles(const fs::path& sysfs) {
 
 UartAccess::UartAccess(std::uint32_t base, const PortOps& ops, SystemPaths paths)
     : base_(base), ops_(ops), paths_(std::move(paths)) {
+    choose();
+    unprivileged_ = ops_.giveUpCapabilities();
+    if (!unprivileged_) {
+        release();
+        refuse("the capabilities of the process cannot be given up");
+    }
+}
+
+UartAccess::~UartAccess() {
+    release();
+}
+
+void UartAccess::choose() {
     if (base_ > 0x10000 - kRegisters) {
         refuse("no such I/O port range");
         return;
@@ -116,6 +134,16 @@ UartAccess::UartAccess(std::uint32_t base, const PortOps& ops, SystemPaths paths
         }
     }
 
+    // Writes to a base where no UART answers would land on whatever else decodes those ports.
+    if (tty_.empty()) {
+        refuse("the kernel knows no serial port there");
+        return;
+    }
+    if (uartType(paths_.sysfs, tty_) == 0) {
+        refuse("no UART answers there (" + tty_ + " is of unknown type)");
+        return;
+    }
+
     std::string directWhy;
     if (tryDirect(directWhy))
         return;
@@ -125,11 +153,13 @@ UartAccess::UartAccess(std::uint32_t base, const PortOps& ops, SystemPaths paths
     refuse(directWhy + "; " + ttyWhy);
 }
 
-UartAccess::~UartAccess() {
+void UartAccess::release() {
     if (route_ == Route::Direct && ops_.grantPorts)
         ops_.grantPorts(base_, kRegisters, 0);
     if (fd_ >= 0)
         ops_.close(fd_);
+    fd_ = -1;
+    route_ = Route::None;
 }
 
 void UartAccess::refuse(const std::string& why) {
@@ -147,19 +177,12 @@ bool UartAccess::tryDirect(std::string& why) {
         why = "direct port access: " + errnoText(errno);
         return false;
     }
-    // Nothing else of the process needs raw I/O; the ports granted stay granted.
-    ops_.dropRawIo();
     route_ = Route::Direct;
-    owner_ = std::this_thread::get_id();
     diagnostic_ = "registers at " + hexPort(base_) + ", directly";
     return true;
 }
 
 bool UartAccess::tryTty(std::string& why) {
-    if (tty_.empty()) {
-        why = "no tty has its I/O base at " + hexPort(base_);
-        return false;
-    }
     const std::string node = (paths_.dev / tty_).string();
     const int fd = ops_.open(node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -186,7 +209,7 @@ std::uint8_t UartAccess::read(std::uint32_t port) {
     // Ports beyond the eight granted would fault on the direct way; they belong to no UART here.
     if (!ownPort(port))
         return 0;
-    if (directHere())
+    if (route_ == Route::Direct)
         return ops_.inb(static_cast<std::uint16_t>(port));
     if (route_ != Route::Tty || port != base_ + kModemStatus)
         return 0;
@@ -208,7 +231,7 @@ std::uint8_t UartAccess::read(std::uint32_t port) {
 void UartAccess::write(std::uint32_t port, std::uint8_t value) {
     if (!ownPort(port))
         return;
-    if (directHere()) {
+    if (route_ == Route::Direct) {
         ops_.outb(value, static_cast<std::uint16_t>(port));
         return;
     }

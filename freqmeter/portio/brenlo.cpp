@@ -1,48 +1,31 @@
-// libbrenlo.so: the two port functions over one UartAccess per UART, made at the first call that
-// names one of its ports. Nothing here ever faults or throws into the caller.
+// libbrenlo.so: the port functions over the process's table of UARTs, on the real system calls.
+// Nothing here ever faults or throws into the caller.
 
 #include "SystemPortOps.h"
-#include "UartAccess.h"
+#include "UartTable.h"
 #include "brenlo_port.h"
 
 #include <cstdio>
-#include <map>
-#include <memory>
-#include <mutex>
 
 namespace {
 
-using brenlo::portio::UartAccess;
-
-std::mutex uartsMutex;
-std::map<std::uint32_t, std::unique_ptr<UartAccess>> uarts;
-
-// Null when not even the decision could be made (out of memory); the call then does nothing.
-UartAccess* uartFor(std::uint32_t port) {
-    const std::uint32_t base = port & ~(UartAccess::kRegisters - 1);
-    try {
-        auto& uart = uarts[base];
-        if (!uart) {
-            uart = std::make_unique<UartAccess>(base, brenlo::portio::systemPortOps());
-            if (uart->route() == UartAccess::Route::None)
-                std::fprintf(stderr, "%s\n", uart->diagnostic().c_str());
-        }
-        return uart.get();
-    } catch (...) {
-        return nullptr;
-    }
+brenlo::portio::UartTable& uarts() {
+    static brenlo::portio::UartTable table(brenlo::portio::systemPortOps(), {}, [](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    });
+    return table;
 }
 
 } // namespace
 
+extern "C" __attribute__((visibility("default"))) int brenlo_prepare(uint32_t base) {
+    return uarts().prepare(base) ? 0 : -1;
+}
+
 extern "C" __attribute__((visibility("default"))) void DlPortWritePortUchar(uint32_t port, uint8_t value) {
-    const std::lock_guard lock(uartsMutex);
-    if (UartAccess* uart = uartFor(port))
-        uart->write(port, value);
+    uarts().write(port, value);
 }
 
 extern "C" __attribute__((visibility("default"))) uint8_t DlPortReadPortUchar(uint32_t port) {
-    const std::lock_guard lock(uartsMutex);
-    UartAccess* uart = uartFor(port);
-    return uart ? uart->read(port) : 0;
+    return uarts().read(port);
 }

@@ -82,6 +82,13 @@ Simulator& sim() {
 
 } // namespace
 
+// Nothing to grant and no privilege to give up: the simulator only says it was asked.
+BRENLO_SIM_API int brenlo_prepare(uint32_t base) {
+    if (sim().trace)
+        std::fprintf(stderr, "brenlo-sim: prepare 0x%X\n", static_cast<unsigned>(base));
+    return 0;
+}
+
 BRENLO_SIM_API void DlPortWritePortUchar(uint32_t port, uint8_t value) {
     sim().writes.emplace_back(port, value);
     if (sim().trace)
