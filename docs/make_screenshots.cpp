@@ -2,14 +2,14 @@
 // little through its own controls on simulated lines and virtual time, so nothing touches a port.
 // Usage: make_screenshots <output-folder>
 
+#include "../freqgen/MainWindow.h"
 #include "../freqmeter/TForm1.h"
 #include "../periodgen/TForm1.h"
+#include "../seqgen/MainWindow.h"
 #include "ConverterWindow.h"
 #include "InstrumentWindows.h"
-#include "MainWindow.h"
 #include "PortIo.h"
 #include "Ui.h"
-#include "Unit1.h"
 #include "sim/RecordingLines.h"
 #include "sim/VirtualTime.h"
 
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     {
         VirtualTime time;
         RecordingLines lines(time);
-        vorlen::TForm1 form(lines, time, time, 1);
-        form.richEdit()->setPlainText(QStringLiteral("0011010111\n0110"));
+        vorlen::MainWindow form(1, lines, time, time);
+        form.textEdit()->setPlainText(QStringLiteral("0011010111\n0110"));
         for (const char* key : {"Button11", "Button8", "Button10", "Button10"})
             click(form, key);
         click(form, "SpeedButton1");

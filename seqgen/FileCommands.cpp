@@ -9,14 +9,14 @@ namespace vorlen {
 FileCommands::FileCommands(SequenceDocument& document, FileDialogs& dialogs)
     : document_(document), dialogs_(dialogs) {}
 
-void FileCommands::ToolButton2Click() {
+void FileCommands::newFile() {
     if (onCaption)
         onCaption(QString::fromLatin1(kProgramTitle));
     document_.clear();
     document_.setModified(false);
 }
 
-void FileCommands::ToolButton3Click() {
+void FileCommands::openFile() {
     const FileChoice choice = dialogs_.openSequence(openFileName_);
     if (choice.confirmed) {
         openFileName_ = choice.fileName;
@@ -29,7 +29,7 @@ void FileCommands::ToolButton3Click() {
     showFileName(openFileName_);
 }
 
-void FileCommands::ToolButton4Click() {
+void FileCommands::saveFile() {
     const FileChoice choice = dialogs_.saveSequence(saveFileName_);
     if (choice.confirmed) {
         saveFileName_ = choice.fileName;

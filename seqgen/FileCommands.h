@@ -24,9 +24,9 @@ class FileCommands {
 public:
     FileCommands(SequenceDocument& document, FileDialogs& dialogs);
 
-    void ToolButton2Click(); // New
-    void ToolButton3Click(); // Open
-    void ToolButton4Click(); // Save
+    void newFile();
+    void openFile();
+    void saveFile();
 
     // The window caption the buttons set.
     std::function<void(const QString&)> onCaption;

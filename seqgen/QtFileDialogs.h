@@ -16,7 +16,7 @@ public:
     FileChoice saveSequence(const QString& lastFileName) override;
     void showError(const QString& title, const QString& text) override;
 
-    // The dialogs as shown: OpenDialog1 and SaveDialog1, opened on the file last chosen in them.
+    // The open and the save dialog as shown, each opened on the file last chosen in it.
     static std::unique_ptr<QFileDialog> makeOpenDialog(QWidget* parent, const QString& lastFileName);
     static std::unique_ptr<QFileDialog> makeSaveDialog(QWidget* parent, const QString& lastFileName);
 

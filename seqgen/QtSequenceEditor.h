@@ -9,8 +9,8 @@
 
 namespace vorlen {
 
-// RichEdit1 as the engine and the file buttons see it. The CR LF view of its text is built once per
-// change of the text and kept, so a step costs a lookup, not a conversion of the whole text.
+// The sequence editor widget as the engine and the file buttons see it. The CR LF view of its text is built
+// once per change of the text and kept, so a step costs a lookup, not a conversion of the whole text.
 class QtSequenceEditor final : public SequenceEditor, public SequenceDocument {
 public:
     explicit QtSequenceEditor(QTextEdit* edit);

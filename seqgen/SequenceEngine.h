@@ -12,9 +12,8 @@
 namespace vorlen {
 
 // The sequence generator's behaviour: start-up and shut-down, keypad entry of the period, ON and
-// OFF, stepping through the editor's text or playing random bits, and the mode buttons. The
-// handlers carry the names of the controls and events they serve; the window only forwards its
-// clicks here and mirrors the panel state back onto its buttons.
+// OFF, stepping through the editor's text or playing random bits, and the mode buttons. The window
+// only forwards its clicks here and mirrors the state back onto its buttons.
 class SequenceEngine {
 public:
     static constexpr long long kMaxPeriodMs = 3'600'000;
@@ -24,52 +23,53 @@ public:
     SequenceEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, Field& periodField,
                    Field& lengthField, Field& stepField, SequenceEditor& editor);
 
-    void FormCreate();
-    void FormClose();
-    void SpeedButton1Click(); // ON
-    void SpeedButton2Click(); // OFF
-    void Timer1Timer();       // one step of the stored sequence
-    void Timer2Timer();       // one random bit
-    void Timer3Timer();       // indicator tick
-    void ToolButton6Click();  // signal line high
-    void ToolButton7Click();  // signal line low
-    void ToolButton9Click();  // single run
-    void ToolButton10Click(); // loop run
-    void ToolButton12Click(); // stored sequence
-    void ToolButton13Click(); // random bits
-    // Button1Click .. Button10Click: append a digit to the period; Button11Click ("Del"): clear it.
+    void startUp();
+    void shutDown();
+    void turnOn();
+    void turnOff();
+    void playStep();      // one step of the stored sequence
+    void playRandomBit(); // one random bit
+    void indicatorTick();
+    void setSignalHigh();
+    void setSignalLow();
+    void selectSingleRun();
+    void selectLoopRun();
+    void selectStoredSequence();
+    void selectRandomBits();
+    // A keypad digit appends to the period; "Del" clears it.
     void appendDigit(char digit);
     void clearEntry();
     // The editor's text changed (typed, cleared or loaded): take the new sequence, redraw l=.
-    void RichEdit1Change();
+    void sequenceChanged();
 
-    // Panel state the window mirrors; onPanelChange tells it something here changed.
+    // State the window mirrors; onStateChanged tells it something here changed.
     bool onDown() const { return onDown_; }
     // The editor, the keypad and the nine toolbar buttons a run locks (file, high/low, mode buttons).
     bool controlsEnabled() const { return controlsEnabled_; }
     bool singleRunDown() const { return singleRun_; }
     bool storedSequenceDown() const { return storedSequence_; }
-    std::function<void()> onPanelChange;
+    std::function<void()> onStateChanged;
 
-    // The hidden values: period in ms, step counter, step value, seconds digit.
-    const TextValue& edit1() const { return edit1_; }
-    const TextValue& edit2() const { return edit2_; }
-    const TextValue& edit3() const { return edit3_; }
-    const TextValue& label1() const { return label1_; }
-    const Timer& timer1() const { return *timer1_; }
-    const Timer& timer2() const { return *timer2_; }
-    const Timer& timer3() const { return *timer3_; }
+    // The hidden values: the period entry in ms, the step counter, the value of the last step, and
+    // the seconds digit the indicator last sampled.
+    const TextValue& periodMs() const { return periodMs_; }
+    const TextValue& stepCounter() const { return stepCounter_; }
+    const TextValue& stepValue() const { return stepValue_; }
+    const TextValue& secondsDigit() const { return secondsDigit_; }
+    const Timer& stepTimer() const { return *stepTimer_; }
+    const Timer& randomTimer() const { return *randomTimer_; }
+    const Timer& indicatorTimer() const { return *indicatorTimer_; }
     // The sequence as last read from the editor.
     const QString& sequence() const { return sequence_; }
 
 private:
-    void Edit1Change();
-    void Edit2Change();
-    void Edit3Change();
-    bool running() const { return timer1_->isEnabled() || timer2_->isEnabled(); }
+    void periodChanged();
+    void stepCounterChanged();
+    void stepValueChanged();
+    bool running() const { return stepTimer_->isEnabled() || randomTimer_->isEnabled(); }
     // ON down with the run's controls locked, or OFF down with all of them enabled.
     void setControlsLocked(bool locked);
-    void setPanel(bool& member, bool value);
+    void setMode(bool& mode, bool value);
 
     SerialLines& lines_;
     const Clock& clock_;
@@ -78,13 +78,13 @@ private:
     Field& stepField_;
     SequenceEditor& editor_;
 
-    TextValue edit1_{QStringLiteral("1000")};
-    TextValue edit2_{QStringLiteral("0")};
-    TextValue edit3_;
-    TextValue label1_{QStringLiteral("0")};
-    std::unique_ptr<Timer> timer1_;
-    std::unique_ptr<Timer> timer2_;
-    std::unique_ptr<Timer> timer3_;
+    TextValue periodMs_{QStringLiteral("1000")};
+    TextValue stepCounter_{QStringLiteral("0")};
+    TextValue stepValue_;
+    TextValue secondsDigit_{QStringLiteral("0")};
+    std::unique_ptr<Timer> stepTimer_;
+    std::unique_ptr<Timer> randomTimer_;
+    std::unique_ptr<Timer> indicatorTimer_;
     QString sequence_;
     std::uint32_t randomState_ = 0;
 

@@ -1,9 +1,9 @@
 // Speed of the sequence generator: step timing through the real engine, timer and Qt event loop,
 // the cost of a step's drawing on the real window, and loading a 10 MB sequence file.
 #include "FileDialogs.h"
+#include "MainWindow.h"
 #include "RealSeams.h"
 #include "Ui.h"
-#include "Unit1.h"
 #include "sim/RecordingLines.h"
 
 #include <QApplication>
@@ -44,10 +44,10 @@ void setPeriod(vorlen::SequenceEngine& engine, int ms) {
 void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, int periodMs, int steps) {
     RecordingLines lines(clock, static_cast<std::size_t>(steps) * 2 + 64);
     FixedDialogs dialogs;
-    vorlen::TForm1 form(lines, clock, timers, 1, &dialogs);
+    vorlen::MainWindow form(1, lines, clock, timers, &dialogs);
     form.show();
-    form.richEdit()->setPlainText(QStringLiteral("01"));
-    form.engine().ToolButton10Click();
+    form.textEdit()->setPlainText(QStringLiteral("01"));
+    form.engine().selectLoopRun();
     setPeriod(form.engine(), periodMs);
     QCoreApplication::processEvents();
 
@@ -55,7 +55,7 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, int period
     edges.reserve(static_cast<std::size_t>(steps));
     lines.clear();
     const Nanos on = clock.monotonic();
-    form.engine().SpeedButton1Click();
+    form.engine().turnOn();
     std::size_t seen = 0;
     while (static_cast<int>(edges.size()) < steps) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -65,7 +65,7 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, int period
                 edges.push_back(e.at);
         }
     }
-    form.engine().SpeedButton2Click();
+    form.engine().turnOff();
 
     const Nanos period = std::chrono::milliseconds(periodMs);
     const double mean = static_cast<double>((edges.back() - edges.front()).count()) /
@@ -91,9 +91,9 @@ void drawingCost(const SystemClock& clock, SystemTimerFactory& timers, const QSt
                  const char* label) {
     RecordingLines lines(clock);
     FixedDialogs dialogs;
-    vorlen::TForm1 form(lines, clock, timers, 1, &dialogs);
+    vorlen::MainWindow form(1, lines, clock, timers, &dialogs);
     form.show();
-    form.richEdit()->setPlainText(editorText);
+    form.textEdit()->setPlainText(editorText);
     QCoreApplication::processEvents();
     vorlen::QtSequenceEditor& editor = form.sequenceEditor();
     const qsizetype length = editor.plainText().size();
@@ -129,7 +129,7 @@ void loadTime(const SystemClock& clock, SystemTimerFactory& timers, const QByteA
         return;
     file.close();
     RecordingLines lines(clock);
-    vorlen::TForm1 form(lines, clock, timers, 1, &dialogs);
+    vorlen::MainWindow form(1, lines, clock, timers, &dialogs);
     form.show();
     QCoreApplication::processEvents();
     const Nanos start = clock.monotonic();
@@ -137,7 +137,7 @@ void loadTime(const SystemClock& clock, SystemTimerFactory& timers, const QByteA
     QCoreApplication::processEvents();
     const Nanos loaded = clock.monotonic();
     // A key typed afterwards: the length row follows the editor.
-    form.richEdit()->textCursor().insertText(QStringLiteral("1"));
+    form.textEdit()->textCursor().insertText(QStringLiteral("1"));
     QCoreApplication::processEvents();
     const Nanos typed = clock.monotonic();
     std::printf("open of %-30s %8.1f ms   one key typed after it %7.1f ms   (%lld characters)\n", label,

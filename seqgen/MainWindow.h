@@ -19,29 +19,29 @@ namespace vorlen {
 
 // The sequence generator's main window: toolbar, sequence editor, the red t/l/s display, keypad and
 // OFF/ON. It builds the controls at their pixel positions, forwards every click to the engine and the
-// file buttons, and mirrors the engine's panel state onto its buttons.
-class TForm1 : public QWidget {
+// file buttons, and mirrors the engine's state onto its buttons.
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 306;
     static constexpr int kClientHeight = 263;
 
-    // port: 1 or 2, for the caption. dialogs: the file dialogs and error box; null for Qt's own.
-    TForm1(SerialLines& lines, const Clock& clock, TimerFactory& timers, int port,
-           FileDialogs* dialogs = nullptr, QWidget* parent = nullptr);
-    ~TForm1() override;
+    // comPort: 1 or 2, for the caption. dialogs: the file dialogs and error box; null for Qt's own.
+    MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers,
+               FileDialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     SequenceEngine& engine() { return *engine_; }
     const GlyphStrip& glyphs() const { return glyphs_; }
-    QTextEdit* richEdit() const { return richEdit1_; }
+    QTextEdit* textEdit() const { return textEdit_; }
     // What a step draws into: the step row and the editor's highlight.
     DigitField& stepField() { return *stepField_; }
     QtSequenceEditor& sequenceEditor() { return *editor_; }
 
 signals:
-    void aboutRequested(); // ToolButton15Click
-    void helpRequested();  // ToolButton16Click
-    void closed();         // the close request was served; the program ends
+    void aboutRequested();
+    void helpRequested();
+    void closed(); // the close request was served; the program ends
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -51,14 +51,24 @@ private:
     void buildDisplay();
     void buildOnOffPanel();
     void connectControls();
-    void mirrorPanel();
+    void mirrorState();
 
     GlyphStrip glyphs_;
-    QTextEdit* richEdit1_ = nullptr;
+    QTextEdit* textEdit_ = nullptr;
     Keypad* keypad_ = nullptr;
-    QToolButton* toolButtons_[17] = {}; // by control number; the separators stay null
-    QPushButton* speedButton1_ = nullptr;
-    QPushButton* speedButton2_ = nullptr;
+    QToolButton* newButton_ = nullptr;
+    QToolButton* openButton_ = nullptr;
+    QToolButton* saveButton_ = nullptr;
+    QToolButton* highButton_ = nullptr;
+    QToolButton* lowButton_ = nullptr;
+    QToolButton* singleRunButton_ = nullptr;
+    QToolButton* loopRunButton_ = nullptr;
+    QToolButton* storedSequenceButton_ = nullptr;
+    QToolButton* randomBitsButton_ = nullptr;
+    QToolButton* aboutButton_ = nullptr;
+    QToolButton* helpButton_ = nullptr;
+    QPushButton* onButton_ = nullptr;
+    QPushButton* offButton_ = nullptr;
     QButtonGroup runModes_;
     QButtonGroup sources_;
     QButtonGroup onOff_;

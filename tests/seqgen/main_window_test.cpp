@@ -1,6 +1,6 @@
 #include "FileDialogs.h"
+#include "MainWindow.h"
 #include "QtFileDialogs.h"
-#include "Unit1.h"
 #include "sim/RecordingLines.h"
 #include "sim/VirtualTime.h"
 
@@ -18,7 +18,7 @@
 
 using namespace std::chrono_literals;
 using vorlen::FileChoice;
-using vorlen::TForm1;
+using vorlen::MainWindow;
 
 namespace {
 
@@ -48,7 +48,7 @@ struct Window {
     VirtualTime time;
     RecordingLines lines{time};
     ScriptedDialogs dialogs;
-    TForm1 form{lines, time, time, 1, &dialogs};
+    MainWindow form{1, lines, time, time, &dialogs};
 
     template <class T = QWidget> T* find(const QString& name) const {
         T* w = form.findChild<T*>(name);
@@ -218,8 +218,8 @@ TEST(VorlenWindow, ModeButtonsStayRadioPairs) {
 
 TEST(VorlenWindow, AboutAndHelpAreForwarded) {
     Window w;
-    QSignalSpy about(&w.form, &TForm1::aboutRequested);
-    QSignalSpy help(&w.form, &TForm1::helpRequested);
+    QSignalSpy about(&w.form, &MainWindow::aboutRequested);
+    QSignalSpy help(&w.form, &MainWindow::helpRequested);
     w.click("ToolButton15");
     w.click("ToolButton16");
     w.click("ToolButton16");
@@ -233,7 +233,7 @@ TEST(VorlenWindow, ClosingDuringARunLeavesBothLinesLow) {
     w.click("ToolButton10");
     w.click("SpeedButton1");
     w.time.advance(1500ms);
-    QSignalSpy closed(&w.form, &TForm1::closed);
+    QSignalSpy closed(&w.form, &MainWindow::closed);
     w.lines.clear();
     w.form.close();
     EXPECT_EQ(w.lines.trace(), "I0 S0 close");

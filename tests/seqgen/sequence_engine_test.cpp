@@ -36,8 +36,8 @@ struct Generator {
     SequenceEngine engine{lines, time, time, period, length, step, editor};
 
     explicit Generator(const QString& text = {}) {
-        editor.onChange = [this] { engine.RichEdit1Change(); };
-        engine.FormCreate();
+        editor.onChange = [this] { engine.sequenceChanged(); };
+        engine.startUp();
         if (!text.isEmpty())
             editor.type(text);
     }
@@ -100,7 +100,7 @@ TEST(SequenceEngine, WorkedExampleSingleRun) {
     Generator g(QStringLiteral("001201"));
     g.lines.clear();
     g.step.history.clear();
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     EXPECT_TRUE(g.engine.onDown());
     EXPECT_FALSE(g.engine.controlsEnabled());
     EXPECT_FALSE(g.editor.enabled);
@@ -113,12 +113,12 @@ TEST(SequenceEngine, WorkedExampleSingleRun) {
                               "6000:S1 6000:I0 "
                               "7000:S1 7000:S0 7000:I1");
     EXPECT_EQ(g.step.history, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "0"}));
-    EXPECT_EQ(g.engine.label1().text(), QString("6")); // the digit the last indicator tick sampled
+    EXPECT_EQ(g.engine.secondsDigit().text(), QString("6")); // the digit the last indicator tick sampled
     EXPECT_FALSE(g.engine.onDown());
     EXPECT_TRUE(g.engine.controlsEnabled());
     EXPECT_TRUE(g.editor.enabled);
-    EXPECT_FALSE(g.engine.timer1().isEnabled());
-    EXPECT_FALSE(g.engine.timer3().isEnabled());
+    EXPECT_FALSE(g.engine.stepTimer().isEnabled());
+    EXPECT_FALSE(g.engine.indicatorTimer().isEnabled());
 }
 
 struct RunCase {
@@ -135,9 +135,9 @@ TEST_P(Runs, PlayOneStepPerPeriod) {
     const RunCase& c = GetParam();
     Generator g(QString::fromLatin1(c.text));
     if (c.loop)
-        g.engine.ToolButton10Click();
+        g.engine.selectLoopRun();
     g.keys("D10");
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     const std::string expected = c.levels;
     std::string seen;
     int endedAfter = 0;
@@ -165,12 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SequenceEngine, LoopOfNothingCountsStepsUntilOff) {
     Generator g;
-    g.engine.ToolButton10Click();
-    g.engine.SpeedButton1Click();
+    g.engine.selectLoopRun();
+    g.engine.turnOn();
     g.time.advance(1s);
-    EXPECT_EQ(g.engine.edit2().text(), QString("0"));
+    EXPECT_EQ(g.engine.stepCounter().text(), QString("0"));
     g.time.advance(5s);
-    EXPECT_EQ(g.engine.edit2().text(), QString("5"));
+    EXPECT_EQ(g.engine.stepCounter().text(), QString("5"));
     EXPECT_EQ(g.step.shown(), QString("      5"));
 }
 
@@ -188,17 +188,17 @@ TEST(SequenceEngine, LineBreaksCountTwiceInTheLengthRow) {
 
 TEST(SequenceEngine, HighlightFollowsTheStepAndOffRemovesIt) {
     Generator g("0110");
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     g.time.advance(2s);
     EXPECT_EQ(g.editor.selectionStart, 1);
     EXPECT_EQ(g.editor.selected(), QString("1"));
     g.time.advance(3s); // the end step selects past the text: nothing highlighted
     EXPECT_EQ(g.editor.selectionStart, 4);
     EXPECT_EQ(g.editor.selectionLength, 0);
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     g.time.advance(1s);
     EXPECT_EQ(g.editor.selected(), QString("0"));
-    g.engine.SpeedButton2Click();
+    g.engine.turnOff();
     EXPECT_EQ(g.editor.selectionStart, 0);
     EXPECT_EQ(g.editor.selectionLength, 0);
 }
@@ -208,24 +208,24 @@ TEST(SequenceEngine, StepsDoNotReadTheEditor) {
     Generator g(QString(100'000, u'0'));
     g.keys("D1");
     const int reads = g.editor.reads;
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     g.time.advance(1000ms);
-    EXPECT_EQ(g.engine.edit2().text(), QString("1000"));
+    EXPECT_EQ(g.engine.stepCounter().text(), QString("1000"));
     EXPECT_EQ(g.editor.reads, reads);
 }
 
 TEST(SequenceEngine, RandomBitsAreTheSameAfterEveryStartAndGoOnAcrossRuns) {
     Generator g("1111");
-    g.engine.ToolButton13Click();
-    g.engine.SpeedButton1Click();
+    g.engine.selectRandomBits();
+    g.engine.turnOn();
     std::string bits = g.levels(8, 1000ms);
-    g.engine.SpeedButton2Click();
-    g.engine.SpeedButton1Click();
+    g.engine.turnOff();
+    g.engine.turnOn();
     bits += g.levels(8, 1000ms);
     EXPECT_EQ(bits, "0010010000000100");
     // A random run leaves the stored sequence's state alone.
-    EXPECT_EQ(g.engine.edit2().text(), QString("0"));
-    EXPECT_EQ(g.engine.edit3().text(), QString());
+    EXPECT_EQ(g.engine.stepCounter().text(), QString("0"));
+    EXPECT_EQ(g.engine.stepValue().text(), QString());
     EXPECT_EQ(g.step.shown(), QString("      0"));
     EXPECT_TRUE(g.engine.onDown());
 }
@@ -242,7 +242,7 @@ TEST_P(Keypad, EntersThePeriod) {
     const KeyCase& c = GetParam();
     Generator g;
     g.keys(c.presses);
-    EXPECT_EQ(g.engine.edit1().text(), QString::fromLatin1(c.value));
+    EXPECT_EQ(g.engine.periodMs().text(), QString::fromLatin1(c.value));
     EXPECT_EQ(g.period.shown(), QString::fromLatin1(c.shown));
 }
 
@@ -258,63 +258,63 @@ INSTANTIATE_TEST_SUITE_P(SequenceEngine, Keypad,
 TEST(SequenceEngine, EntryWithALeadingZeroRunsAtItsValue) {
     Generator g("0");
     g.keys("D7");
-    g.engine.SpeedButton1Click();
-    EXPECT_EQ(g.engine.timer1().interval(), 7);
-    EXPECT_EQ(g.engine.timer2().interval(), 7);
+    g.engine.turnOn();
+    EXPECT_EQ(g.engine.stepTimer().interval(), 7);
+    EXPECT_EQ(g.engine.randomTimer().interval(), 7);
 }
 
 TEST(SequenceEngine, EmptyEntryRunsAtOneMillisecondAndTheDisplayKeepsIt) {
     Generator g("0");
     g.keys("D");
-    g.engine.SpeedButton1Click();
-    EXPECT_EQ(g.engine.timer1().interval(), 1);
-    EXPECT_EQ(g.engine.timer2().interval(), 1);
+    g.engine.turnOn();
+    EXPECT_EQ(g.engine.stepTimer().interval(), 1);
+    EXPECT_EQ(g.engine.randomTimer().interval(), 1);
     EXPECT_EQ(g.period.shown(), QString("       1"));
-    g.engine.SpeedButton2Click();
+    g.engine.turnOff();
     EXPECT_EQ(g.period.shown(), QString("       1"));
-    EXPECT_EQ(g.engine.edit1().text(), QString("0"));
+    EXPECT_EQ(g.engine.periodMs().text(), QString("0"));
 }
 
 TEST(SequenceEngine, SecondOnChangesNothing) {
     Generator g("0101");
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     g.time.advance(1500ms);
     g.lines.clear();
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     EXPECT_EQ(g.lines.trace(), "");
     g.time.advance(499ms);
-    EXPECT_EQ(g.engine.edit2().text(), QString("1"));
+    EXPECT_EQ(g.engine.stepCounter().text(), QString("1"));
     g.time.advance(1ms); // still on the grid of the first ON
-    EXPECT_EQ(g.engine.edit2().text(), QString("2"));
+    EXPECT_EQ(g.engine.stepCounter().text(), QString("2"));
     EXPECT_EQ(g.lines.signalTrace(), "1");
 }
 
 // The step value left by the previous run does not swallow the first step of the next one.
 TEST(SequenceEngine, EveryRunsFirstStepActs) {
     Generator g("1");
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     g.time.advance(1s);
-    g.engine.SpeedButton2Click(); // step value stays "1", line low
+    g.engine.turnOff(); // step value stays "1", line low
     g.lines.clear();
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     g.time.advance(1s);
     EXPECT_EQ(g.lines.signalTrace(), "1");
 
     Generator empty;
-    empty.engine.SpeedButton1Click();
+    empty.engine.turnOn();
     empty.time.advance(1s); // a single run of nothing ends, leaving "0"
     EXPECT_FALSE(empty.engine.onDown());
-    empty.engine.SpeedButton1Click();
+    empty.engine.turnOn();
     empty.time.advance(1s);
     EXPECT_FALSE(empty.engine.onDown());
 }
 
 TEST(SequenceEngine, OffMidRunRestoresTheRestingStateAndTheNextRunStartsOver) {
     Generator g("0110");
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     g.time.advance(2s);
     g.lines.clear();
-    g.engine.SpeedButton2Click();
+    g.engine.turnOff();
     EXPECT_EQ(g.lines.trace(), "I1 S0");
     EXPECT_EQ(g.step.shown(), QString("      0"));
     EXPECT_FALSE(g.engine.onDown());
@@ -322,35 +322,35 @@ TEST(SequenceEngine, OffMidRunRestoresTheRestingStateAndTheNextRunStartsOver) {
     EXPECT_TRUE(g.editor.enabled);
     g.time.advance(5s);
     EXPECT_EQ(g.lines.trace(), "I1 S0");
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     g.time.advance(1s);
     EXPECT_EQ(g.editor.selectionStart, 0);
-    EXPECT_EQ(g.engine.edit2().text(), QString("1"));
+    EXPECT_EQ(g.engine.stepCounter().text(), QString("1"));
 }
 
 TEST(SequenceEngine, HighAndLowButtonsDriveOnlyTheSignalLine) {
     Generator g;
     g.lines.clear();
-    g.engine.ToolButton6Click();
-    g.engine.ToolButton7Click();
-    g.engine.ToolButton6Click();
+    g.engine.setSignalHigh();
+    g.engine.setSignalLow();
+    g.engine.setSignalHigh();
     g.time.advance(10s);
     EXPECT_EQ(g.lines.trace(), "S1 S0 S1");
-    g.engine.SpeedButton2Click(); // OFF while idle lowers it again
+    g.engine.turnOff(); // OFF while idle lowers it again
     EXPECT_EQ(g.lines.trace(), "S1 S0 S1 I1 S0");
 }
 
 TEST(SequenceEngine, ModeButtonsAreRadioPairs) {
     Generator g;
     int changes = 0;
-    g.engine.onPanelChange = [&] { ++changes; };
-    g.engine.ToolButton10Click();
-    g.engine.ToolButton13Click();
+    g.engine.onStateChanged = [&] { ++changes; };
+    g.engine.selectLoopRun();
+    g.engine.selectRandomBits();
     EXPECT_FALSE(g.engine.singleRunDown());
     EXPECT_FALSE(g.engine.storedSequenceDown());
-    g.engine.ToolButton13Click(); // already down: no change
-    g.engine.ToolButton9Click();
-    g.engine.ToolButton12Click();
+    g.engine.selectRandomBits(); // already down: no change
+    g.engine.selectSingleRun();
+    g.engine.selectStoredSequence();
     EXPECT_TRUE(g.engine.singleRunDown());
     EXPECT_TRUE(g.engine.storedSequenceDown());
     EXPECT_EQ(changes, 4);
@@ -358,27 +358,27 @@ TEST(SequenceEngine, ModeButtonsAreRadioPairs) {
 
 TEST(SequenceEngine, CloseDuringARunEndsItAndLeavesBothLinesLow) {
     Generator g("0101");
-    g.engine.ToolButton10Click();
-    g.engine.SpeedButton1Click();
+    g.engine.selectLoopRun();
+    g.engine.turnOn();
     g.time.advance(2500ms);
     g.lines.clear();
-    g.engine.FormClose();
+    g.engine.shutDown();
     EXPECT_EQ(g.lines.trace(), "I0 S0 close");
-    EXPECT_FALSE(g.engine.timer1().isEnabled());
-    EXPECT_FALSE(g.engine.timer3().isEnabled());
-    const auto stepsAtClose = g.engine.edit2().text();
+    EXPECT_FALSE(g.engine.stepTimer().isEnabled());
+    EXPECT_FALSE(g.engine.indicatorTimer().isEnabled());
+    const auto stepsAtClose = g.engine.stepCounter().text();
     g.time.advance(10s);
-    EXPECT_EQ(g.engine.edit2().text(), stepsAtClose);
+    EXPECT_EQ(g.engine.stepCounter().text(), stepsAtClose);
     EXPECT_EQ(g.lines.ignored(), 0);
 
     // A random run ends with the window too: no bit is played on the closed port.
     Generator random;
-    random.engine.ToolButton13Click();
-    random.engine.SpeedButton1Click();
+    random.engine.selectRandomBits();
+    random.engine.turnOn();
     random.time.advance(3500ms);
     random.lines.clear();
-    random.engine.FormClose();
-    EXPECT_FALSE(random.engine.timer2().isEnabled());
+    random.engine.shutDown();
+    EXPECT_FALSE(random.engine.randomTimer().isEnabled());
     random.time.advance(10s);
     EXPECT_EQ(random.lines.trace(), "I0 S0 close");
     EXPECT_EQ(random.lines.ignored(), 0);
@@ -391,23 +391,23 @@ TEST(SequenceEngine, AbsentOrBusyPortLeavesTheRunOnScreenOnly) {
     SimField period{8}, length{7}, step{7};
     SimEditor editor;
     SequenceEngine engine{lines, time, time, period, length, step, editor};
-    editor.onChange = [&] { engine.RichEdit1Change(); };
-    engine.FormCreate();
+    editor.onChange = [&] { engine.sequenceChanged(); };
+    engine.startUp();
     editor.type("0101");
-    engine.ToolButton6Click();
-    engine.SpeedButton1Click();
+    engine.setSignalHigh();
+    engine.turnOn();
     time.advance(3s);
     EXPECT_EQ(step.shown(), QString("      3"));
     time.advance(2s);
     EXPECT_FALSE(engine.onDown());
-    engine.FormClose();
+    engine.shutDown();
     EXPECT_TRUE(lines.events().empty());
     EXPECT_GT(lines.ignored(), 0);
 }
 
 TEST(SequenceEngine, PortVanishingMidRunLeavesTheRunGoingOn) {
     Generator g("0101");
-    g.engine.SpeedButton1Click();
+    g.engine.turnOn();
     g.time.advance(2s);
     const auto recorded = g.lines.events().size();
     g.lines.vanish();
@@ -415,7 +415,7 @@ TEST(SequenceEngine, PortVanishingMidRunLeavesTheRunGoingOn) {
     EXPECT_EQ(g.step.shown(), QString("      4"));
     g.time.advance(1s);
     EXPECT_FALSE(g.engine.onDown());
-    g.engine.FormClose();
+    g.engine.shutDown();
     EXPECT_EQ(g.lines.events().size(), recorded);
     EXPECT_GT(g.lines.ignored(), 0);
 }

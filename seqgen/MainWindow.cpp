@@ -1,0 +1,199 @@
+#include "MainWindow.h"
+
+#include "QtFileDialogs.h"
+#include "Ui.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QPalette>
+#include <QToolBar>
+
+namespace vorlen {
+
+namespace {
+
+const QColor kLit{255, 0, 0};
+
+// Cell positions inside the black panel.
+constexpr int kCellLeft = 4;
+constexpr int kCellPitch = 18;
+constexpr int kRowTop[3] = {4, 31, 58};
+
+} // namespace
+
+MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers,
+                       FileDialogs* dialogs, QWidget* parent)
+    : QWidget(parent), glyphs_(kLit, false) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Vorlen COM%1").arg(comPort));
+    if (QFile::exists(QStringLiteral(":/icons/vorlen/app.png")))
+        setWindowIcon(QIcon(QStringLiteral(":/icons/vorlen/app.png")));
+    fixWindow(this, kClientWidth, kClientHeight);
+
+    buildToolBar();
+
+    textEdit_ = new QTextEdit(this);
+    textEdit_->setObjectName(QStringLiteral("RichEdit1"));
+    textEdit_->setAccessibleName(QStringLiteral("RichEdit1"));
+    textEdit_->setGeometry(0, 28, 305, 109);
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setPixelSize(13);
+    textEdit_->setFont(courier);
+    textEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    textEdit_->setLineWrapMode(QTextEdit::WidgetWidth);
+    // A sequence is one long word: breaking it anywhere keeps the layout linear in its length, where
+    // looking for a word boundary first makes a long line's layout quadratic (a 1 MB line took minutes).
+    textEdit_->setWordWrapMode(QTextOption::WrapAnywhere);
+    // The step being played stays highlighted while the focus is elsewhere (the editor is disabled then).
+    QPalette palette = textEdit_->palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    }
+    textEdit_->setPalette(palette);
+
+    buildDisplay();
+
+    keypad_ = new Keypad(this, QStringLiteral("Del"), 16);
+    keypad_->setObjectName(QStringLiteral("Panel2"));
+    keypad_->setGeometry(200, 140, 105, 122);
+
+    buildOnOffPanel();
+
+    if (!dialogs) {
+        ownDialogs_ = std::make_unique<QtFileDialogs>(this);
+        dialogs = ownDialogs_.get();
+    }
+    editor_ = std::make_unique<QtSequenceEditor>(textEdit_);
+    engine_ = std::make_unique<SequenceEngine>(lines, clock, timers, *periodField_, *lengthField_,
+                                               *stepField_, *editor_);
+    files_ = std::make_unique<FileCommands>(*editor_, *dialogs);
+    connectControls();
+    mirrorState();
+    engine_->startUp();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildToolBar() {
+    QToolBar* bar = makeToolBar(this, kClientWidth);
+    // The buttons keep their control names as object names; a separator opens each group.
+    const auto separator = [bar](int number) {
+        bar->addSeparator()->setObjectName(QStringLiteral("ToolButton%1").arg(number));
+    };
+    const auto button = [bar](int number, const char* hint, const char* icon, bool checkable) {
+        return addToolButton(bar, QStringLiteral("ToolButton%1").arg(number), QString::fromUtf8(hint),
+                             toolIcon(QStringLiteral("vorlen/%1").arg(QLatin1String(icon))), checkable);
+    };
+    separator(1);
+    newButton_ = button(2, "Nowy", "new", false);
+    openButton_ = button(3, "Otwórz", "open", false);
+    saveButton_ = button(4, "Zapisz", "save", false);
+    separator(5);
+    highButton_ = button(6, "Ustaw na wyjściu stan wysoki", "high", false);
+    lowButton_ = button(7, "Ustaw na wyjściu stan niski", "low", false);
+    separator(8);
+    singleRunButton_ = button(9, "Praca sekwencyjna", "single", true);
+    loopRunButton_ = button(10, "Praca w pętli", "loop", true);
+    separator(11);
+    storedSequenceButton_ = button(12, "Sekwencja zapisana", "stored", true);
+    randomBitsButton_ = button(13, "Sekwencja losowa", "random", true);
+    separator(14);
+    aboutButton_ = button(15, "O Programie...", "about", false);
+    helpButton_ = button(16, "Pomoc", "help", false);
+    runModes_.addButton(singleRunButton_);
+    runModes_.addButton(loopRunButton_);
+    sources_.addButton(storedSequenceButton_);
+    sources_.addButton(randomBitsButton_);
+}
+
+void MainWindow::buildDisplay() {
+    QFrame* frame = makeLoweredPanel(this, 0, 140, 194, 93);
+    frame->setObjectName(QStringLiteral("Panel1"));
+    QWidget* black = makeBlackPanel(frame, 4, 4, 186, 85);
+    black->setObjectName(QStringLiteral("Panel3"));
+
+    const QPixmap fixedBlank = QPixmap::fromImage(drawGlyph(dots::blank, kLit, kFixedUnlit));
+    const DotRows letters[3] = {dots::t, dots::l, dots::s};
+    for (int row = 0; row < 3; ++row) {
+        for (int i = 0; i < 10; ++i) {
+            const int number = row * 10 + i + 1;
+            QPixmap picture = glyphs_.blank();
+            if (i == 0)
+                picture = QPixmap::fromImage(drawGlyph(letters[row], kLit, kFixedUnlit));
+            else if (i == 1)
+                picture = QPixmap::fromImage(drawGlyph(dots::equals, kLit, kFixedUnlit));
+            else if (i == 2 && row > 0)
+                picture = fixedBlank;
+            cells_.push_back(new DigitCell(black, QStringLiteral("Image%1").arg(number),
+                                           kCellLeft + kCellPitch * i, kRowTop[row], picture));
+        }
+    }
+    const auto cellRange = [this](int first, int last) {
+        return std::vector<DigitCell*>(cells_.begin() + (first - 1), cells_.begin() + last);
+    };
+    periodField_ = std::make_unique<DigitField>(glyphs_, cellRange(3, 10));
+    lengthField_ = std::make_unique<DigitField>(glyphs_, cellRange(14, 20));
+    stepField_ = std::make_unique<DigitField>(glyphs_, cellRange(24, 30));
+}
+
+void MainWindow::buildOnOffPanel() {
+    QFrame* panel = makeLoweredPanel(this, 0, 236, 194, 26);
+    panel->setObjectName(QStringLiteral("Panel4"));
+    offButton_ = makeSpeedButton(panel, QStringLiteral("SpeedButton2"), QStringLiteral("OFF"), 24, 4, 58);
+    onButton_ = makeSpeedButton(panel, QStringLiteral("SpeedButton1"), QStringLiteral("ON"), 112, 4, 58);
+    onOff_.addButton(onButton_);
+    onOff_.addButton(offButton_);
+}
+
+void MainWindow::connectControls() {
+    SequenceEngine* engine = engine_.get();
+    FileCommands* files = files_.get();
+    editor_->onChange = [engine] { engine->sequenceChanged(); };
+    engine_->onStateChanged = [this] { mirrorState(); };
+    files_->onCaption = [this](const QString& caption) { setWindowTitle(caption); };
+
+    const auto onClick = [this](QAbstractButton* button, auto handler) {
+        connect(button, &QAbstractButton::clicked, this, handler);
+    };
+    onClick(newButton_, [files] { files->newFile(); });
+    onClick(openButton_, [files] { files->openFile(); });
+    onClick(saveButton_, [files] { files->saveFile(); });
+    onClick(highButton_, [engine] { engine->setSignalHigh(); });
+    onClick(lowButton_, [engine] { engine->setSignalLow(); });
+    onClick(singleRunButton_, [engine] { engine->selectSingleRun(); });
+    onClick(loopRunButton_, [engine] { engine->selectLoopRun(); });
+    onClick(storedSequenceButton_, [engine] { engine->selectStoredSequence(); });
+    onClick(randomBitsButton_, [engine] { engine->selectRandomBits(); });
+    onClick(aboutButton_, [this] { emit aboutRequested(); });
+    onClick(helpButton_, [this] { emit helpRequested(); });
+    onClick(onButton_, [engine] { engine->turnOn(); });
+    onClick(offButton_, [engine] { engine->turnOff(); });
+
+    connect(keypad_, &Keypad::digitPressed, this, [engine](char digit) { engine->appendDigit(digit); });
+    connect(keypad_, &Keypad::eleventhPressed, this, [engine] { engine->clearEntry(); });
+}
+
+void MainWindow::mirrorState() {
+    onButton_->setChecked(engine_->onDown());
+    offButton_->setChecked(!engine_->onDown());
+    singleRunButton_->setChecked(engine_->singleRunDown());
+    loopRunButton_->setChecked(!engine_->singleRunDown());
+    storedSequenceButton_->setChecked(engine_->storedSequenceDown());
+    randomBitsButton_->setChecked(!engine_->storedSequenceDown());
+    const bool enabled = engine_->controlsEnabled();
+    keypad_->setKeysEnabled(enabled);
+    // A run locks these; About, Help and OFF stay usable.
+    for (QToolButton* button : {newButton_, openButton_, saveButton_, highButton_, lowButton_,
+                                singleRunButton_, loopRunButton_, storedSequenceButton_, randomBitsButton_})
+        button->setEnabled(enabled);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    engine_->shutDown();
+    event->accept();
+    emit closed();
+}
+
+} // namespace vorlen
