@@ -4,7 +4,7 @@
 
 #include "../freqgen/MainWindow.h"
 #include "../freqmeter/TForm1.h"
-#include "../periodgen/TForm1.h"
+#include "../periodgen/MainWindow.h"
 #include "../seqgen/MainWindow.h"
 #include "ConverterWindow.h"
 #include "InstrumentWindows.h"
@@ -82,11 +82,11 @@ int main(int argc, char** argv) {
     {
         VirtualTime time;
         RecordingLines lines(time);
-        pulmark::TForm1 form(1, lines, time, time, time, time);
+        pulmark::MainWindow window(1, lines, time, time, time, time);
         for (const char* key : {"Button8", "Button5", "Button6"}) // 2 5 6
-            click(form, key);
-        ok &= save(form, dir, "pulmark.png");
-        pulmark::TForm2 converter;
+            click(window, key);
+        ok &= save(window, dir, "pulmark.png");
+        pulmark::ConverterWindow converter;
         for (const char* key : {"Button7", "Button5"}) // 1 6
             click(converter, key);
         click(converter, "Button11");
@@ -95,11 +95,11 @@ int main(int argc, char** argv) {
     {
         VirtualTime time;
         RecordingLines lines(time);
-        lunnick::TForm1 form(lines, time, time);
-        click(form, "Button10");                        // 0 on "0" stays 0
+        lunnick::MainWindow window(1, lines, time, time);
+        click(window, "Button10");                      // 0 on "0" stays 0
         for (const char* key : {"Button4", "Button10"}) // 4 0
-            click(form, key);
-        ok &= save(form, dir, "lunnick.png");
+            click(window, key);
+        ok &= save(window, dir, "lunnick.png");
     }
     {
         VirtualTime time;

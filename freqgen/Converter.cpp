@@ -9,27 +9,27 @@ constexpr int kMaxFrequencyHz = 500;
 }
 
 Converter::Converter(Field& converterField) : field_(converterField) {
-    edit1_.onChange = [this] { edit1Change(); };
+    frequencyHz_.onChange = [this] { frequencyChanged(); };
 }
 
 void Converter::appendDigit(char digit) {
     if (!hzShown_)
-        edit1_.setText(QStringLiteral("0"));
+        frequencyHz_.setText(QStringLiteral("0"));
     setHzShown(true);
-    edit1_.setText(edit1_.text() + QLatin1Char(digit));
-    field_.redraw(edit1_.text());
+    frequencyHz_.setText(frequencyHz_.text() + QLatin1Char(digit));
+    field_.redraw(frequencyHz_.text());
 }
 
 // Only blanks: the digit handler writes the entry back once validation is done.
-void Converter::edit1Change() {
+void Converter::frequencyChanged() {
     field_.write(blankText(field_.cellCount()));
-    const long long f = edit1_.toInt();
+    const long long f = frequencyHz_.toInt();
     if (f > kMaxFrequencyHz || f == 0)
-        edit1_.setText(QStringLiteral("0"));
+        frequencyHz_.setText(QStringLiteral("0"));
 }
 
-void Converter::button11Click() {
-    const long long f = edit1_.toInt();
+void Converter::convert() {
+    const long long f = frequencyHz_.toInt();
     field_.write(blankText(field_.cellCount()));
     if (f >= 1)
         field_.write(QString::number(periodForFrequency(static_cast<int>(f))));

@@ -16,21 +16,21 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    void appendDigit(char digit); // Button1Click … Button10Click
-    void button11Click();         // ">>"
+    void appendDigit(char digit); // keypad digits
+    void convert();               // ">>"
 
     // True while the Hz glyphs cover the ms glyphs (the display shows an entry, not a result).
     bool hzShown() const { return hzShown_; }
-    const TextValue& edit1() const { return edit1_; } // the frequency entered, Hz
+    const TextValue& frequencyHz() const { return frequencyHz_; } // the frequency entered, Hz
 
     std::function<void()> onUnitsChanged;
 
 private:
-    void edit1Change();
+    void frequencyChanged();
     void setHzShown(bool shown);
 
     Field& field_;
-    TextValue edit1_{QStringLiteral("0")};
+    TextValue frequencyHz_{QStringLiteral("0")};
     bool hzShown_ = true;
 };
 

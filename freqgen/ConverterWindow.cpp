@@ -17,7 +17,7 @@ QPixmap unitGlyph(const DotRows& rows, QColor lit) {
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent), strip_(kCyan, false) {
+ConverterWindow::ConverterWindow(QWidget* parent) : QWidget(parent), strip_(kCyan, false) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Hz >> ms"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -47,17 +47,24 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), strip_(kCyan, false) {
     keypad_->setGeometry(8, 48, 105, 105);
 
     converter_ = std::make_unique<Converter>(*field_);
-    Converter& c = *converter_;
-    c.onUnitsChanged = [this] {
-        image(1)->setVisible(converter_->hzShown());
-        image(2)->setVisible(converter_->hzShown());
-    };
-    connect(keypad_, &Keypad::digitPressed, this, [&c](char digit) { c.appendDigit(digit); });
-    connect(keypad_, &Keypad::eleventhPressed, this, [&c] { c.button11Click(); });
+    connectControls();
     centreOnScreen(this);
 }
 
-DigitCell* TForm2::image(int number) const {
+void ConverterWindow::connectControls() {
+    Converter& c = *converter_;
+    c.onUnitsChanged = [this] { mirrorState(); };
+    connect(keypad_, &Keypad::digitPressed, this, [&c](char digit) { c.appendDigit(digit); });
+    connect(keypad_, &Keypad::eleventhPressed, this, [&c] { c.convert(); });
+}
+
+// The Hz pictures lie on top of the ms pictures: hiding them uncovers "ms".
+void ConverterWindow::mirrorState() {
+    image(1)->setVisible(converter_->hzShown());
+    image(2)->setVisible(converter_->hzShown());
+}
+
+DigitCell* ConverterWindow::image(int number) const {
     return images_.at(static_cast<std::size_t>(number - 1));
 }
 

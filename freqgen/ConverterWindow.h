@@ -12,10 +12,10 @@ namespace pulmark {
 
 // The "Hz >> ms" converter: a small always-on-top tool window, created hidden at start-up and only
 // hidden again when closed, so that its entry or result survives. It only wires widgets to Converter.
-class TForm2 : public QWidget {
+class ConverterWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit ConverterWindow(QWidget* parent = nullptr);
 
     Converter& converter() { return *converter_; }
     // The converter field's cells Image6, Image7, Image8 and the unit pictures: ms Image9 and
@@ -24,6 +24,9 @@ public:
     const GlyphStrip& strip() const { return strip_; }
 
 private:
+    void connectControls();
+    void mirrorState();
+
     GlyphStrip strip_;
     std::array<DigitCell*, 10> images_{};
     std::unique_ptr<DigitField> field_;

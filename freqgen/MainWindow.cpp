@@ -21,11 +21,11 @@ QPixmap unitGlyph(const DotRows& rows) {
 
 } // namespace
 
-TForm1::TForm1(int port, SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter,
-               EventPump& events, QWidget* parent)
+MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter,
+                       EventPump& events, QWidget* parent)
     : QWidget(parent), strip_(kCyan, true) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Pulmark COM%1").arg(port));
+    setWindowTitle(QStringLiteral("Pulmark COM%1").arg(comPort));
     setWindowIcon(QIcon(QStringLiteral(":/icons/pulmark/app.png")));
 
     buildToolBar();
@@ -38,34 +38,34 @@ TForm1::TForm1(int port, SerialLines& lines, Clock& clock, TimerFactory& timers,
 
     engine_ = std::make_unique<WaveEngine>(lines, clock, timers, waiter, events, *periodField_,
                                            *frequencyField_, *dutyField_);
-    connectEngine();
-    mirrorControls();
+    connectControls();
+    mirrorState();
     fixWindow(this, kClientWidth, kClientHeight);
-    engine_->formCreate();
+    engine_->startUp();
 }
 
-void TForm1::buildToolBar() {
+void MainWindow::buildToolBar() {
     QToolBar* bar = makeToolBar(this, kClientWidth);
-    toolButton2_ = addToolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("Wyjście"),
-                                 toolIcon(QStringLiteral("pulmark/exit")));
+    exitButton_ = addToolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("Wyjście"),
+                                toolIcon(QStringLiteral("pulmark/exit")));
     bar->addSeparator();
-    toolButton4_ =
+    highButton_ =
         addToolButton(bar, QStringLiteral("ToolButton4"), QStringLiteral("Ustaw na wyjściu stan wysoki"),
                       toolIcon(QStringLiteral("pulmark/high")));
-    toolButton5_ =
+    lowButton_ =
         addToolButton(bar, QStringLiteral("ToolButton5"), QStringLiteral("Ustaw na wyjściu stan niski"),
                       toolIcon(QStringLiteral("pulmark/low")));
     bar->addSeparator();
-    toolButton7_ = addToolButton(bar, QStringLiteral("ToolButton7"), QStringLiteral("Przelicz Hz na ms"),
-                                 toolIcon(QStringLiteral("pulmark/converter")));
+    converterButton_ = addToolButton(bar, QStringLiteral("ToolButton7"), QStringLiteral("Przelicz Hz na ms"),
+                                     toolIcon(QStringLiteral("pulmark/converter")));
     bar->addSeparator();
-    toolButton9_ = addToolButton(bar, QStringLiteral("ToolButton9"), QStringLiteral("O Programie..."),
+    aboutButton_ = addToolButton(bar, QStringLiteral("ToolButton9"), QStringLiteral("O Programie..."),
                                  toolIcon(QStringLiteral("pulmark/about")));
-    toolButton10_ = addToolButton(bar, QStringLiteral("ToolButton10"), QStringLiteral("Pomoc"),
-                                  toolIcon(QStringLiteral("pulmark/help")));
+    helpButton_ = addToolButton(bar, QStringLiteral("ToolButton10"), QStringLiteral("Pomoc"),
+                                toolIcon(QStringLiteral("pulmark/help")));
 }
 
-void TForm1::buildDisplay(QWidget* mainPanel) {
+void MainWindow::buildDisplay(QWidget* mainPanel) {
     QFrame* frame = makeLoweredPanel(mainPanel, 8, 8, 194, 94);
     QWidget* black = makeBlackPanel(frame, 4, 4, 186, 86);
     // Start-up pictures: period 0, frequency 0, duty 50 and the unit letters; start-up writes nothing.
@@ -98,62 +98,63 @@ void TForm1::buildDisplay(QWidget* mainPanel) {
     dutyField_ = std::make_unique<DigitField>(strip_, cells(27, 28));
 }
 
-void TForm1::buildRunPanel(QWidget* mainPanel) {
+void MainWindow::buildRunPanel(QWidget* mainPanel) {
     QFrame* panel = makeLoweredPanel(mainPanel, 8, 108, 194, 37);
-    speedButton2_ = makeSpeedButton(panel, QStringLiteral("SpeedButton2"), QStringLiteral("OFF"), 32, 10, 57);
-    speedButton1_ = makeSpeedButton(panel, QStringLiteral("SpeedButton1"), QStringLiteral("ON"), 104, 10, 57);
+    offButton_ = makeSpeedButton(panel, QStringLiteral("SpeedButton2"), QStringLiteral("OFF"), 32, 10, 57);
+    onButton_ = makeSpeedButton(panel, QStringLiteral("SpeedButton1"), QStringLiteral("ON"), 104, 10, 57);
     auto* group = new QButtonGroup(panel);
-    group->addButton(speedButton2_);
-    group->addButton(speedButton1_);
+    group->addButton(offButton_);
+    group->addButton(onButton_);
 }
 
-void TForm1::buildKeypad(QWidget* mainPanel) {
+void MainWindow::buildKeypad(QWidget* mainPanel) {
     keypad_ = new Keypad(mainPanel, QStringLiteral("Del"), 40);
     keypad_->setGeometry(208, 8, 105, 137);
-    speedButton3_ =
+    periodEntryButton_ =
         makeSpeedButton(keypad_, QStringLiteral("SpeedButton3"), QStringLiteral("f [ms]"), 8, 8, 41);
-    speedButton4_ = makeSpeedButton(keypad_, QStringLiteral("SpeedButton4"), QStringLiteral("%"), 56, 8, 41);
+    dutyEntryButton_ =
+        makeSpeedButton(keypad_, QStringLiteral("SpeedButton4"), QStringLiteral("%"), 56, 8, 41);
     auto* group = new QButtonGroup(keypad_);
-    group->addButton(speedButton3_);
-    group->addButton(speedButton4_);
+    group->addButton(periodEntryButton_);
+    group->addButton(dutyEntryButton_);
     auto* line = new QFrame(keypad_);
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     line->setGeometry(8, 32, 89, 2);
 }
 
-void TForm1::connectEngine() {
+void MainWindow::connectControls() {
     WaveEngine& e = *engine_;
-    e.onControlsChanged = [this] { mirrorControls(); };
+    e.onStateChanged = [this] { mirrorState(); };
     // The close that was held back while the wave ran is finished once the loop has unwound.
     e.onCloseReady = [this] { close(); };
-    connect(toolButton2_, &QToolButton::clicked, this, &QWidget::close);
-    connect(toolButton4_, &QToolButton::clicked, this, [&e] { e.toolButton4Click(); });
-    connect(toolButton5_, &QToolButton::clicked, this, [&e] { e.toolButton5Click(); });
-    connect(toolButton7_, &QToolButton::clicked, this, &TForm1::converterRequested);
-    connect(toolButton9_, &QToolButton::clicked, this, &TForm1::aboutRequested);
-    connect(toolButton10_, &QToolButton::clicked, this, &TForm1::helpRequested);
-    connect(speedButton1_, &QPushButton::clicked, this, [&e] { e.speedButton1Click(); });
-    connect(speedButton2_, &QPushButton::clicked, this, [&e] { e.speedButton2Click(); });
-    connect(speedButton3_, &QPushButton::clicked, this, [&e] { e.speedButton3Click(); });
-    connect(speedButton4_, &QPushButton::clicked, this, [&e] { e.speedButton4Click(); });
+    connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
+    connect(highButton_, &QToolButton::clicked, this, [&e] { e.setSignalHigh(); });
+    connect(lowButton_, &QToolButton::clicked, this, [&e] { e.setSignalLow(); });
+    connect(converterButton_, &QToolButton::clicked, this, &MainWindow::converterRequested);
+    connect(aboutButton_, &QToolButton::clicked, this, &MainWindow::aboutRequested);
+    connect(helpButton_, &QToolButton::clicked, this, &MainWindow::helpRequested);
+    connect(onButton_, &QPushButton::clicked, this, [&e] { e.turnOn(); });
+    connect(offButton_, &QPushButton::clicked, this, [&e] { e.turnOff(); });
+    connect(periodEntryButton_, &QPushButton::clicked, this, [&e] { e.selectPeriodEntry(); });
+    connect(dutyEntryButton_, &QPushButton::clicked, this, [&e] { e.selectDutyEntry(); });
     connect(keypad_, &Keypad::digitPressed, this, [&e](char digit) { e.appendDigit(digit); });
-    connect(keypad_, &Keypad::eleventhPressed, this, [&e] { e.button11Click(); });
+    connect(keypad_, &Keypad::eleventhPressed, this, [&e] { e.clearEntry(); });
 }
 
-void TForm1::mirrorControls() {
+void MainWindow::mirrorState() {
     const WaveEngine& e = *engine_;
-    (e.offDown() ? speedButton2_ : speedButton1_)->setChecked(true);
-    (e.mode() == EntryMode::Period ? speedButton3_ : speedButton4_)->setChecked(true);
-    const bool entry = e.entryEnabled();
-    keypad_->setKeysEnabled(entry);
-    speedButton3_->setEnabled(entry);
-    speedButton4_->setEnabled(entry);
-    toolButton4_->setEnabled(entry);
-    toolButton5_->setEnabled(entry);
+    (e.offDown() ? offButton_ : onButton_)->setChecked(true);
+    (e.mode() == EntryMode::Period ? periodEntryButton_ : dutyEntryButton_)->setChecked(true);
+    const bool enabled = e.controlsEnabled();
+    keypad_->setKeysEnabled(enabled);
+    periodEntryButton_->setEnabled(enabled);
+    dutyEntryButton_->setEnabled(enabled);
+    highButton_->setEnabled(enabled);
+    lowButton_->setEnabled(enabled);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-    if (engine_->formClose()) {
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (engine_->requestClose()) {
         event->accept();
         emit closed();
     } else {

@@ -15,12 +15,12 @@ namespace pulmark {
 
 // The square-wave generator's main window: a three-row cyan display (period, frequency, duty), the
 // keypad with its two entry modes, OFF and ON, and the toolbar. It only wires widgets to WaveEngine.
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // port: 1 or 2, named in the caption. Creating the window opens the port (the engine's start-up).
-    TForm1(int port, SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter,
-           EventPump& events, QWidget* parent = nullptr);
+    // comPort: 1 or 2, named in the caption. Creating the window opens the port (the engine's start-up).
+    MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter,
+               EventPump& events, QWidget* parent = nullptr);
 
     WaveEngine& engine() { return *engine_; }
     // Image1 … Image30, row by row.
@@ -29,9 +29,9 @@ public:
     const GlyphStrip& strip() const { return strip_; }
 
 signals:
-    void converterRequested(); // ToolButton7: show the converter window
-    void aboutRequested();     // ToolButton9
-    void helpRequested();      // ToolButton10
+    void converterRequested(); // show the converter window
+    void aboutRequested();
+    void helpRequested();
     // The window has closed after the shutdown steps: the program ends.
     void closed();
 
@@ -43,8 +43,8 @@ private:
     void buildDisplay(QWidget* mainPanel);
     void buildRunPanel(QWidget* mainPanel);
     void buildKeypad(QWidget* mainPanel);
-    void connectEngine();
-    void mirrorControls();
+    void connectControls();
+    void mirrorState();
 
     GlyphStrip strip_;
     std::array<DigitCell*, 30> images_{};
@@ -53,16 +53,16 @@ private:
     std::unique_ptr<DigitField> dutyField_;
     std::unique_ptr<WaveEngine> engine_;
 
-    QToolButton* toolButton2_ = nullptr;
-    QToolButton* toolButton4_ = nullptr;
-    QToolButton* toolButton5_ = nullptr;
-    QToolButton* toolButton7_ = nullptr;
-    QToolButton* toolButton9_ = nullptr;
-    QToolButton* toolButton10_ = nullptr;
-    QPushButton* speedButton1_ = nullptr; // ON
-    QPushButton* speedButton2_ = nullptr; // OFF
-    QPushButton* speedButton3_ = nullptr; // "f [ms]"
-    QPushButton* speedButton4_ = nullptr; // "%"
+    QToolButton* exitButton_ = nullptr;
+    QToolButton* highButton_ = nullptr;
+    QToolButton* lowButton_ = nullptr;
+    QToolButton* converterButton_ = nullptr;
+    QToolButton* aboutButton_ = nullptr;
+    QToolButton* helpButton_ = nullptr;
+    QPushButton* onButton_ = nullptr;
+    QPushButton* offButton_ = nullptr;
+    QPushButton* periodEntryButton_ = nullptr; // "f [ms]"
+    QPushButton* dutyEntryButton_ = nullptr;   // "%"
     Keypad* keypad_ = nullptr;
 };
 

@@ -20,70 +20,70 @@ WaveEngine::WaveEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, W
                        QString decimalSeparator)
     : lines_(lines), clock_(clock), waiter_(waiter), events_(events), periodField_(periodField),
       frequencyField_(frequencyField), dutyField_(dutyField), decimalSeparator_(std::move(decimalSeparator)),
-      timer1_(timers.createTimer()) {
-    timer1_->setInterval(kIndicatorIntervalMs);
-    timer1_->onTimeout = [this] { timer1Timer(); };
-    edit1_.onChange = [this] { edit1Change(); };
-    edit2_.onChange = [this] { edit2Change(); };
+      indicatorTimer_(timers.createTimer()) {
+    indicatorTimer_->setInterval(kIndicatorIntervalMs);
+    indicatorTimer_->onTimeout = [this] { indicatorTick(); };
+    periodMs_.onChange = [this] { periodChanged(); };
+    dutyPercent_.onChange = [this] { dutyChanged(); };
 }
 
-void WaveEngine::formCreate() {
+void WaveEngine::startUp() {
     // Opening raises the indicator and leaves the signal low; the indicator is set again all the same.
     lines_.open();
     lines_.setIndicator(true);
 }
 
-bool WaveEngine::formClose() {
+bool WaveEngine::requestClose() {
     closeRequested_ = true;
     if (loopDepth_ > 0) {
         offDown_ = true;
-        controlsChanged();
+        stateChanged();
         return false;
     }
-    shutdown();
+    shutDown();
     return true;
 }
 
-void WaveEngine::shutdown() {
-    if (shutDown_)
+void WaveEngine::shutDown() {
+    if (shutDownDone_)
         return;
-    shutDown_ = true;
-    timer1_->stop();
+    shutDownDone_ = true;
+    indicatorTimer_->stop();
     lines_.setIndicator(false);
     lines_.setSignal(false);
     lines_.close();
 }
 
-void WaveEngine::speedButton1Click() {
+void WaveEngine::turnOn() {
     if (closeRequested_) {
         // The program is on its way out; a late ON must not hold it in a new loop. OFF stays down.
-        controlsChanged();
+        stateChanged();
         return;
     }
     offDown_ = false;
-    int period = static_cast<int>(edit1_.toInt());
+    int period = static_cast<int>(periodMs_.toInt());
     if (period < kMinWavePeriodMs) {
         periodField_.redraw(QString::number(kMinWavePeriodMs));
         frequencyField_.redraw(frequencyText(kMinWavePeriodMs, decimalSeparator_));
         period = kMinWavePeriodMs;
     }
-    if (edit2_.toInt() == 0) {
-        edit2_.setText(QStringLiteral("1"));
+    if (dutyPercent_.toInt() == 0) {
+        dutyPercent_.setText(QStringLiteral("1"));
         dutyField_.redraw(QStringLiteral("1"));
-        label4_.setText(QStringLiteral("1"));
-        label5_.setText(QStringLiteral("99"));
+        highPercent_.setText(QStringLiteral("1"));
+        lowPercent_.setText(QStringLiteral("99"));
     }
-    label8_.setNumber(halfTimeMs(static_cast<int>(label4_.toInt()), period));
-    label9_.setNumber(halfTimeMs(static_cast<int>(label5_.toInt()), period));
-    const int highMs = static_cast<int>(label8_.toInt());
-    const int lowMs = static_cast<int>(label9_.toInt());
+    highMs_.setNumber(halfTimeMs(static_cast<int>(highPercent_.toInt()), period));
+    lowMs_.setNumber(halfTimeMs(static_cast<int>(lowPercent_.toInt()), period));
+    const int high = static_cast<int>(highMs_.toInt());
+    const int low = static_cast<int>(lowMs_.toInt());
     lines_.setIndicator(true);
-    timer1_->start();
-    entryEnabled_ = false;
-    controlsChanged();
+    indicatorTimer_->start();
+    controlsEnabled_ = false;
+    stateChanged();
 
     ++loopDepth_;
-    runWave(highMs, lowMs);
+    runWave(high, low);
     --loopDepth_;
     if (loopDepth_ == 0 && closeRequested_ && onCloseReady)
         onCloseReady();
@@ -108,71 +108,71 @@ Nanos WaveEngine::startHalf(bool level, Nanos scheduledStart, Nanos length) {
     return (now - scheduledStart > kScheduleTolerance ? now : scheduledStart) + length;
 }
 
-void WaveEngine::speedButton2Click() {
+void WaveEngine::turnOff() {
     offDown_ = true;
     lines_.setSignal(false);
     lines_.setIndicator(true);
-    timer1_->stop();
-    entryEnabled_ = true;
-    controlsChanged();
+    indicatorTimer_->stop();
+    controlsEnabled_ = true;
+    stateChanged();
 }
 
-void WaveEngine::timer1Timer() {
-    indicatorTick(clock_, label1_, lines_);
+void WaveEngine::indicatorTick() {
+    ::indicatorTick(clock_, secondsDigit_, lines_);
 }
 
-void WaveEngine::toolButton4Click() {
+void WaveEngine::setSignalHigh() {
     lines_.setSignal(true);
 }
 
-void WaveEngine::toolButton5Click() {
+void WaveEngine::setSignalLow() {
     lines_.setSignal(false);
 }
 
 void WaveEngine::appendDigit(char digit) {
-    TextValue& field = mode_ == EntryMode::Period ? edit1_ : edit2_;
+    TextValue& field = mode_ == EntryMode::Period ? periodMs_ : dutyPercent_;
     field.setText(field.text() + QLatin1Char(digit));
 }
 
-void WaveEngine::button11Click() {
-    (mode_ == EntryMode::Period ? edit1_ : edit2_).setText(QStringLiteral("0"));
+void WaveEngine::clearEntry() {
+    (mode_ == EntryMode::Period ? periodMs_ : dutyPercent_).setText(QStringLiteral("0"));
 }
 
-void WaveEngine::speedButton3Click() {
+void WaveEngine::selectPeriodEntry() {
     mode_ = EntryMode::Period;
-    controlsChanged();
+    stateChanged();
 }
 
-void WaveEngine::speedButton4Click() {
+void WaveEngine::selectDutyEntry() {
     mode_ = EntryMode::Duty;
-    controlsChanged();
+    stateChanged();
 }
 
-void WaveEngine::edit1Change() {
-    periodField_.redraw(edit1_.text());
+void WaveEngine::periodChanged() {
+    periodField_.redraw(periodMs_.text());
     frequencyField_.write(blankText(frequencyField_.cellCount()));
-    const long long v = edit1_.toInt();
+    const long long v = periodMs_.toInt();
     if (v > kMaxPeriodMs || v < 1)
-        edit1_.setText(QStringLiteral("0"));
+        periodMs_.setText(QStringLiteral("0"));
     if (v > kMaxPeriodMs || v < kMinWavePeriodMs)
         frequencyField_.write(u"0");
     else
         frequencyField_.write(frequencyText(static_cast<int>(v), decimalSeparator_));
 }
 
-void WaveEngine::edit2Change() {
-    const long long v = edit2_.toInt();
+void WaveEngine::dutyChanged() {
+    const long long v = dutyPercent_.toInt();
     if (v > kMaxDutyPercent || v < 1)
-        edit2_.setText(QStringLiteral("0"));
-    dutyField_.redraw(edit2_.text());
-    label4_.setText(edit2_.text());
+        dutyPercent_.setText(QStringLiteral("0"));
+    dutyField_.redraw(dutyPercent_.text());
+    highPercent_.setText(dutyPercent_.text());
     // After a rejected entry this is 100 minus the rejected value; ON replaces it before use.
-    label5_.setNumber(100 - v);
+    lowPercent_.setNumber(100 - v);
 }
 
-void WaveEngine::controlsChanged() {
-    if (onControlsChanged)
-        onControlsChanged();
+void WaveEngine::stateChanged() {
+    if (onStateChanged)
+        onStateChanged();
 }
 
 } // namespace pulmark

@@ -14,7 +14,8 @@ namespace pulmark {
 enum class EntryMode { Period, Duty };
 
 // The square-wave generator's behaviour behind its main window: period and duty entry, the wave
-// loop, the indicator, start-up and shutdown. Handlers carry the names of the window's events.
+// loop, the indicator, start-up and shutdown. The window forwards its clicks here and mirrors the
+// state below.
 //
 // ON runs the wave loop inside its own handler: signal high for s1 ms, low for s2 ms, then every
 // pending event is handled (OFF, the indicator tick, other windows, a second ON that nests a second
@@ -36,52 +37,55 @@ public:
     WaveEngine(const WaveEngine&) = delete;
     WaveEngine& operator=(const WaveEngine&) = delete;
 
-    void formCreate();
+    // Opens the port; the indicator goes high.
+    void startUp();
     // A close request. Idle: the shutdown steps run (indicator low, signal low, port closed) and the
     // window may close: true. Running: the request is recorded, OFF goes down, and false is returned;
     // the wave stops at the end of the cycle in progress and, once the outermost loop has unwound,
     // onCloseReady asks the window to close again, which then succeeds. After a close request ON
     // starts no wave: a click still on its way cannot hold the program in a loop without a window.
-    bool formClose();
-    void speedButton1Click(); // ON: returns when the wave loop has ended
-    void speedButton2Click(); // OFF
-    void timer1Timer();
-    void toolButton4Click();      // signal line high
-    void toolButton5Click();      // signal line low
-    void appendDigit(char digit); // Button1Click … Button10Click
-    void button11Click();         // "Del"
-    void speedButton3Click();     // "f [ms]": period entry
-    void speedButton4Click();     // "%": duty entry
+    bool requestClose();
+    void turnOn();  // ON: returns when the wave loop has ended
+    void turnOff(); // OFF
+    void indicatorTick();
+    void setSignalHigh();
+    void setSignalLow();
+    void appendDigit(char digit); // keypad digits
+    void clearEntry();            // "Del"
+    void selectPeriodEntry();     // "f [ms]"
+    void selectDutyEntry();       // "%"
 
     // What the window mirrors.
     bool offDown() const { return offDown_; }
     EntryMode mode() const { return mode_; }
     // Keypad, mode buttons and the high and low buttons; off while the wave runs.
-    bool entryEnabled() const { return entryEnabled_; }
+    bool controlsEnabled() const { return controlsEnabled_; }
     // Wave loops running now (more than one when ON was pressed while running).
     int loopDepth() const { return loopDepth_; }
     bool closeRequested() const { return closeRequested_; }
 
-    // The instrument's decimal text state, as the window's hidden fields and labels hold it.
-    const TextValue& edit1() const { return edit1_; }   // period, ms
-    const TextValue& edit2() const { return edit2_; }   // duty, %
-    const TextValue& label4() const { return label4_; } // high share, %
-    const TextValue& label5() const { return label5_; } // low share, %
-    const TextValue& label8() const { return label8_; } // s1, ms
-    const TextValue& label9() const { return label9_; } // s2, ms
-    const TextValue& label1() const { return label1_; } // seconds digit
+    // The instrument's decimal text state: the entries, the shares and the half times ON derives
+    // from them, and the digit the last indicator tick read.
+    const TextValue& periodMs() const { return periodMs_; }
+    const TextValue& dutyPercent() const { return dutyPercent_; }
+    const TextValue& highPercent() const { return highPercent_; }
+    const TextValue& lowPercent() const { return lowPercent_; }
+    const TextValue& highMs() const { return highMs_; } // s1
+    const TextValue& lowMs() const { return lowMs_; }   // s2
+    const TextValue& secondsDigit() const { return secondsDigit_; }
 
-    std::function<void()> onControlsChanged;
+    // Run state or entry mode changed: the window sets its buttons' down and enabled states.
+    std::function<void()> onStateChanged;
     std::function<void()> onCloseReady;
 
 private:
-    void edit1Change();
-    void edit2Change();
-    void controlsChanged();
+    void periodChanged();
+    void dutyChanged();
+    void stateChanged();
     void runWave(int highMs, int lowMs);
     // Sets the signal line and returns when the half so begun ends.
     Nanos startHalf(bool level, Nanos scheduledStart, Nanos length);
-    void shutdown();
+    void shutDown();
 
     SerialLines& lines_;
     Clock& clock_;
@@ -91,22 +95,22 @@ private:
     Field& frequencyField_;
     Field& dutyField_;
     QString decimalSeparator_;
-    std::unique_ptr<Timer> timer1_;
+    std::unique_ptr<Timer> indicatorTimer_;
 
-    TextValue edit1_{QStringLiteral("0")};
-    TextValue edit2_{QStringLiteral("50")};
-    TextValue label4_{QStringLiteral("50")};
-    TextValue label5_{QStringLiteral("50")};
-    TextValue label8_{QStringLiteral("500")};
-    TextValue label9_{QStringLiteral("500")};
-    TextValue label1_{QStringLiteral("0")};
+    TextValue periodMs_{QStringLiteral("0")};
+    TextValue dutyPercent_{QStringLiteral("50")};
+    TextValue highPercent_{QStringLiteral("50")};
+    TextValue lowPercent_{QStringLiteral("50")};
+    TextValue highMs_{QStringLiteral("500")};
+    TextValue lowMs_{QStringLiteral("500")};
+    TextValue secondsDigit_{QStringLiteral("0")};
 
     EntryMode mode_ = EntryMode::Period;
     bool offDown_ = true;
-    bool entryEnabled_ = true;
+    bool controlsEnabled_ = true;
     int loopDepth_ = 0;
     bool closeRequested_ = false;
-    bool shutDown_ = false;
+    bool shutDownDone_ = false;
 };
 
 } // namespace pulmark

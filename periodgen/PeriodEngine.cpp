@@ -5,19 +5,19 @@
 namespace lunnick {
 
 PeriodEngine::PeriodEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, Field& display)
-    : lines_(lines), clock_(clock), display_(display), timer1_(timers.createTimer()),
-      timer2_(timers.createTimer()) {
-    edit1_.onChange = [this] { edit1Change(); };
-    timer1_->onTimeout = [this] { timer1Timer(); };
-    timer2_->setInterval(kIndicatorMs);
-    timer2_->onTimeout = [this] { timer2Timer(); };
+    : lines_(lines), clock_(clock), display_(display), halfPeriodTimer_(timers.createTimer()),
+      indicatorTimer_(timers.createTimer()) {
+    entry_.onChange = [this] { entryChanged(); };
+    halfPeriodTimer_->onTimeout = [this] { halfPeriodTick(); };
+    indicatorTimer_->setInterval(kIndicatorMs);
+    indicatorTimer_->onTimeout = [this] { indicatorTick(); };
 }
 
 std::int64_t PeriodEngine::halfPeriodMs(long long value, Unit unit) {
     return value * (unit == Unit::Seconds ? 500 : 30000);
 }
 
-void PeriodEngine::formCreate() {
+void PeriodEngine::startUp() {
     // The port opens with DTR low; the resting levels are set here, as in every generator.
     lines_.open();
     lines_.setSignal(false);
@@ -25,83 +25,83 @@ void PeriodEngine::formCreate() {
     display_.write(u"0");
 }
 
-void PeriodEngine::formClose() {
+void PeriodEngine::shutDown() {
     lines_.setIndicator(false);
     lines_.setSignal(false);
     lines_.close();
     // The program ends with its window; no tick may reach the closed port meanwhile.
-    timer1_->stop();
-    timer2_->stop();
+    halfPeriodTimer_->stop();
+    indicatorTimer_->stop();
 }
 
 void PeriodEngine::appendDigit(char digit) {
-    edit1_.setText(edit1_.text() + QChar::fromLatin1(digit));
-    display_.redraw(edit1_.text());
+    entry_.setText(entry_.text() + QChar::fromLatin1(digit));
+    display_.redraw(entry_.text());
 }
 
 void PeriodEngine::clearEntry() {
-    edit1_.setText(QStringLiteral("0"));
+    entry_.setText(QStringLiteral("0"));
     display_.redraw(u"0");
 }
 
 // Out of range, an entry silently becomes "0": the reset notifies once more, finds "0" and stops.
-void PeriodEngine::edit1Change() {
+void PeriodEngine::entryChanged() {
     display_.write(blankText(display_.cellCount()));
-    const long long value = edit1_.toInt();
+    const long long value = entry_.toInt();
     if (value > kMaxValue || value < 1)
-        edit1_.setText(QStringLiteral("0"));
+        entry_.setText(QStringLiteral("0"));
 }
 
-void PeriodEngine::toolButton4Click() {
+void PeriodEngine::setSignalHigh() {
     lines_.setSignal(true);
 }
 
-void PeriodEngine::toolButton5Click() {
+void PeriodEngine::setSignalLow() {
     lines_.setSignal(false);
 }
 
-void PeriodEngine::toolButton7Click() {
+void PeriodEngine::selectSeconds() {
     unit_ = Unit::Seconds;
     stateChanged();
 }
 
-void PeriodEngine::toolButton8Click() {
+void PeriodEngine::selectMinutes() {
     unit_ = Unit::Minutes;
     stateChanged();
 }
 
 // Neither the line nor the phase flag is touched: the first change comes one half-period later.
 // ON while running sets the same interval and starts a started timer, which leaves the rhythm alone.
-void PeriodEngine::speedButton1Click() {
-    long long value = edit1_.toInt();
+void PeriodEngine::turnOn() {
+    long long value = entry_.toInt();
     if (value < 1) {
         value = 1;
         display_.redraw(u"1");
     }
-    timer1_->setInterval(halfPeriodMs(value, unit_));
-    timer1_->start();
-    timer2_->start();
+    halfPeriodTimer_->setInterval(halfPeriodMs(value, unit_));
+    halfPeriodTimer_->start();
+    indicatorTimer_->start();
     setRunning(true);
 }
 
-void PeriodEngine::speedButton2Click() {
-    timer1_->stop();
-    timer2_->stop();
+void PeriodEngine::turnOff() {
+    halfPeriodTimer_->stop();
+    indicatorTimer_->stop();
     lines_.setSignal(false);
     lines_.setIndicator(true);
     setRunning(false);
 }
 
-void PeriodEngine::timer1Timer() {
-    long long n = label1_.toInt() + 1;
+void PeriodEngine::halfPeriodTick() {
+    long long n = phase_.toInt() + 1;
     if (n == 2)
         n = 0;
-    label1_.setNumber(n);
+    phase_.setNumber(n);
     lines_.setSignal(n != 0);
 }
 
-void PeriodEngine::timer2Timer() {
-    indicatorTick(clock_, label2_, lines_);
+void PeriodEngine::indicatorTick() {
+    ::indicatorTick(clock_, secondsDigit_, lines_);
 }
 
 void PeriodEngine::setRunning(bool running) {

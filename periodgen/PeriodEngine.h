@@ -14,8 +14,7 @@ enum class Unit { Seconds, Minutes };
 
 // The long-period generator: a square wave on the signal line with equal halves of the entered
 // value times 500 ms (seconds) or 30000 ms (minutes), one half per tick of the half-period timer.
-// Handlers carry the main window's control names; the window only forwards clicks and mirrors the
-// state below.
+// The window only forwards its clicks here and mirrors the state below.
 class PeriodEngine {
 public:
     static constexpr long long kMaxValue = 9999;
@@ -24,18 +23,20 @@ public:
     // display: the four-cell field Image1..Image4.
     PeriodEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, Field& display);
 
-    void formCreate();
-    void formClose();
-    void appendDigit(char digit); // Button1Click .. Button10Click
-    void clearEntry();            // Button11Click ("Del")
-    void toolButton4Click();      // signal line high
-    void toolButton5Click();      // signal line low
-    void toolButton7Click();      // "sekundy"
-    void toolButton8Click();      // "minuty"
-    void speedButton1Click();     // ON
-    void speedButton2Click();     // OFF
-    void timer1Timer();           // half-period tick
-    void timer2Timer();           // indicator tick
+    // Opens the port with the resting levels: signal low, indicator high.
+    void startUp();
+    // Indicator and signal low, port closed, timers stopped: the program then ends.
+    void shutDown();
+    void appendDigit(char digit); // keypad digits
+    void clearEntry();            // "Del"
+    void setSignalHigh();
+    void setSignalLow();
+    void selectSeconds(); // "sekundy"
+    void selectMinutes(); // "minuty"
+    void turnOn();
+    void turnOff();
+    void halfPeriodTick();
+    void indicatorTick();
 
     // Half-period in milliseconds of a value (1 to 9999) in a unit: at most 299970000, below 2^31.
     static std::int64_t halfPeriodMs(long long value, Unit unit);
@@ -43,30 +44,30 @@ public:
     bool running() const { return running_; }
     Unit unit() const { return unit_; }
     // Keypad, unit buttons and the high and low buttons: usable only while idle.
-    bool entryEnabled() const { return !running_; }
+    bool controlsEnabled() const { return !running_; }
 
-    const TextValue& edit1() const { return edit1_; }   // the entry, "0" when nothing is entered
-    const TextValue& label1() const { return label1_; } // phase flag, "1" in a high half
-    const TextValue& label2() const { return label2_; } // seconds digit of the last indicator tick
-    const Timer& timer1() const { return *timer1_; }    // half-period timer
-    const Timer& timer2() const { return *timer2_; }    // indicator timer
+    const TextValue& entry() const { return entry_; }               // "0" when nothing is entered
+    const TextValue& phase() const { return phase_; }               // "1" in a high half
+    const TextValue& secondsDigit() const { return secondsDigit_; } // read by the last indicator tick
+    const Timer& halfPeriodTimer() const { return *halfPeriodTimer_; }
+    const Timer& indicatorTimer() const { return *indicatorTimer_; }
 
     // Run state or unit changed: the window sets its buttons' down and enabled states.
     std::function<void()> onStateChanged;
 
 private:
-    void edit1Change();
+    void entryChanged();
     void setRunning(bool running);
     void stateChanged();
 
     SerialLines& lines_;
     Clock& clock_;
     Field& display_;
-    TextValue edit1_{QStringLiteral("0")};
-    TextValue label1_{QStringLiteral("0")};
-    TextValue label2_{QStringLiteral("0")};
-    std::unique_ptr<Timer> timer1_;
-    std::unique_ptr<Timer> timer2_;
+    TextValue entry_{QStringLiteral("0")};
+    TextValue phase_{QStringLiteral("0")};
+    TextValue secondsDigit_{QStringLiteral("0")};
+    std::unique_ptr<Timer> halfPeriodTimer_;
+    std::unique_ptr<Timer> indicatorTimer_;
     Unit unit_ = Unit::Seconds;
     bool running_ = false;
 };

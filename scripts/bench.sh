@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=ON \
     -DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2 >/dev/null
-cmake --build build/bench -j"$(nproc)" --target seqgen_bench pulmark_wave_bench periodgen_bench freqmeter_bench
+cmake --build build/bench -j"$(nproc)" --target seqgen_bench freqgen_bench periodgen_bench freqmeter_bench
 export QT_QPA_PLATFORM=offscreen
-for b in seqgen/seqgen_bench freqgen/pulmark_wave_bench periodgen/periodgen_bench freqmeter/freqmeter_bench; do
+for b in seqgen/seqgen_bench freqgen/freqgen_bench periodgen/periodgen_bench freqmeter/freqmeter_bench; do
     echo "== $b"
     "build/bench/bench/$b"
 done

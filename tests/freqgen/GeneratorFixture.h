@@ -16,13 +16,13 @@ struct Generator {
     explicit Generator(Port port = Port::Present, Nanos wallStart = Nanos(0)) : time(wallStart) {
         if (port == Port::Absent)
             lines.failOpen();
-        engine.formCreate();
+        engine.startUp();
     }
 
     // Types a value on the keypad in the given mode after "Del", as a user would.
     void enter(pulmark::EntryMode mode, const std::string& digits) {
-        mode == pulmark::EntryMode::Period ? engine.speedButton3Click() : engine.speedButton4Click();
-        engine.button11Click();
+        mode == pulmark::EntryMode::Period ? engine.selectPeriodEntry() : engine.selectDutyEntry();
+        engine.clearEntry();
         for (const char c : digits)
             engine.appendDigit(c);
     }

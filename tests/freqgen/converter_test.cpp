@@ -9,7 +9,7 @@ struct ConverterCase {
     const char* keys;
     const char* shown;
     bool hzShown;
-    const char* edit1;
+    const char* frequencyHz;
 };
 
 class PulmarkConverterKeys : public testing::TestWithParam<ConverterCase> {};
@@ -21,10 +21,10 @@ TEST_P(PulmarkConverterKeys, ShowsEntryOrResult) {
     SimField field(3, false, QStringLiteral("0"));
     pulmark::Converter converter(field);
     for (const char k : std::string(c.keys))
-        k == '>' ? converter.button11Click() : converter.appendDigit(k);
+        k == '>' ? converter.convert() : converter.appendDigit(k);
     EXPECT_EQ(field.shown(), c.shown);
     EXPECT_EQ(converter.hzShown(), c.hzShown);
-    EXPECT_EQ(converter.edit1().text(), c.edit1);
+    EXPECT_EQ(converter.frequencyHz().text(), c.frequencyHz);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,8 +52,8 @@ TEST(PulmarkConverter, TellsTheWindowOnlyWhenTheUnitsChange) {
     converter.onUnitsChanged = [&] { ++changes; };
     converter.appendDigit('3');
     EXPECT_EQ(changes, 0);
-    converter.button11Click();
-    converter.button11Click();
+    converter.convert();
+    converter.convert();
     EXPECT_EQ(changes, 1);
     converter.appendDigit('4');
     converter.appendDigit('5');

@@ -28,11 +28,11 @@ TEST_P(PulmarkWaveHalves, RunsHighForS1AndLowForS2) {
     g.enter(EntryMode::Duty, c.duty);
     g.lines.clear();
     const double cycle = c.s1 + c.s2;
-    g.at(2 * cycle + 0.5, [&] { g.engine.speedButton2Click(); });
-    g.engine.speedButton1Click();
+    g.at(2 * cycle + 0.5, [&] { g.engine.turnOff(); });
+    g.engine.turnOn();
 
-    EXPECT_EQ(g.engine.label8().text(), QString::number(c.s1));
-    EXPECT_EQ(g.engine.label9().text(), QString::number(c.s2));
+    EXPECT_EQ(g.engine.highMs().text(), QString::number(c.s1));
+    EXPECT_EQ(g.engine.lowMs().text(), QString::number(c.s2));
     EXPECT_EQ(g.signal(), (Edges{{0, 1},
                                  {c.s1, 0},
                                  {cycle, 1},
@@ -58,13 +58,13 @@ INSTANTIATE_TEST_SUITE_P(PeriodAndDuty, PulmarkWaveHalves,
 
 TEST(PulmarkWaveEngine, OnWithoutAPeriodRunsTwoMillisecondsAndKeepsTheEntry) {
     Generator g;
-    g.at(0.5, [&] { g.engine.speedButton2Click(); });
-    g.engine.speedButton1Click();
+    g.at(0.5, [&] { g.engine.turnOff(); });
+    g.engine.turnOn();
     EXPECT_EQ(g.period.shown(), "  2");
     EXPECT_EQ(g.frequency.shown(), "     500");
-    EXPECT_EQ(g.engine.edit1().text(), "0");
+    EXPECT_EQ(g.engine.periodMs().text(), "0");
     g.type("5"); // the next digit extends the kept entry
-    EXPECT_EQ(g.engine.edit1().text(), "05");
+    EXPECT_EQ(g.engine.periodMs().text(), "05");
     EXPECT_EQ(g.frequency.shown(), "     200");
 }
 
@@ -73,30 +73,30 @@ TEST(PulmarkWaveEngine, OnWithoutADutyRunsOnePercent) {
     g.enter(EntryMode::Period, "10");
     g.enter(EntryMode::Duty, "");
     EXPECT_EQ(g.duty.shown(), " 0");
-    g.at(0.5, [&] { g.engine.speedButton2Click(); });
-    g.engine.speedButton1Click();
+    g.at(0.5, [&] { g.engine.turnOff(); });
+    g.engine.turnOn();
     EXPECT_EQ(g.duty.shown(), " 1");
-    EXPECT_EQ(g.engine.edit2().text(), "1");
-    EXPECT_EQ(g.engine.label4().text(), "1");
-    EXPECT_EQ(g.engine.label5().text(), "99");
+    EXPECT_EQ(g.engine.dutyPercent().text(), "1");
+    EXPECT_EQ(g.engine.highPercent().text(), "1");
+    EXPECT_EQ(g.engine.lowPercent().text(), "99");
 }
 
 // The entry controls are off for exactly as long as the wave runs.
 TEST(PulmarkWaveEngine, EntryIsDisabledWhileRunning) {
     Generator g;
     int changes = 0;
-    g.engine.onControlsChanged = [&] { ++changes; };
+    g.engine.onStateChanged = [&] { ++changes; };
     bool enabledDuringRun = true, offDuringRun = true;
     g.at(1, [&] {
-        enabledDuringRun = g.engine.entryEnabled();
+        enabledDuringRun = g.engine.controlsEnabled();
         offDuringRun = g.engine.offDown();
     });
-    g.at(3, [&] { g.engine.speedButton2Click(); });
-    EXPECT_TRUE(g.engine.entryEnabled());
-    g.engine.speedButton1Click();
+    g.at(3, [&] { g.engine.turnOff(); });
+    EXPECT_TRUE(g.engine.controlsEnabled());
+    g.engine.turnOn();
     EXPECT_FALSE(enabledDuringRun);
     EXPECT_FALSE(offDuringRun);
-    EXPECT_TRUE(g.engine.entryEnabled());
+    EXPECT_TRUE(g.engine.controlsEnabled());
     EXPECT_TRUE(g.engine.offDown());
     EXPECT_EQ(changes, 2);
 }
@@ -104,12 +104,12 @@ TEST(PulmarkWaveEngine, EntryIsDisabledWhileRunning) {
 TEST(PulmarkWaveEngine, StartUpHighLowButtonsAndOffWhileIdle) {
     Generator g;
     EXPECT_EQ(g.lines.trace(), "open I1");
-    g.engine.toolButton4Click();
-    g.engine.toolButton4Click();
+    g.engine.setSignalHigh();
+    g.engine.setSignalHigh();
     EXPECT_TRUE(g.lines.signal());
-    g.engine.speedButton2Click(); // OFF while idle undoes a manual high
-    g.engine.toolButton4Click();
-    g.engine.toolButton5Click();
+    g.engine.turnOff(); // OFF while idle undoes a manual high
+    g.engine.setSignalHigh();
+    g.engine.setSignalLow();
     EXPECT_EQ(g.lines.trace(), "open I1 S1 S1 S0 I1 S1 S0");
 }
 
@@ -118,8 +118,8 @@ TEST(PulmarkWaveEngine, OffDuringAHighHalfCompletesTheCycle) {
     Generator g;
     g.enter(EntryMode::Period, "10");
     g.lines.clear();
-    g.at(12, [&] { g.engine.speedButton2Click(); });
-    g.engine.speedButton1Click();
+    g.at(12, [&] { g.engine.turnOff(); });
+    g.engine.turnOn();
     EXPECT_EQ(g.signal(), (Edges{{0, 1}, {5, 0}, {10, 1}, {15, 0}, {20, 0}}));
     EXPECT_EQ(g.indicator(), (Edges{{0, 1}, {20, 1}}));
     EXPECT_FALSE(g.lines.signal());
@@ -133,10 +133,10 @@ TEST(PulmarkWaveEngine, OnWhileRunningNestsAndOneOffEndsBoth) {
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
     int depthInside = 0;
-    g.at(7, [&] { g.engine.speedButton1Click(); });
+    g.at(7, [&] { g.engine.turnOn(); });
     g.at(14, [&] { depthInside = g.engine.loopDepth(); });
-    g.at(20, [&] { g.engine.speedButton2Click(); });
-    g.engine.speedButton1Click();
+    g.at(20, [&] { g.engine.turnOff(); });
+    g.engine.turnOn();
     EXPECT_EQ(depthInside, 2);
     EXPECT_EQ(g.engine.loopDepth(), 0);
     EXPECT_EQ(g.signal(),
@@ -151,10 +151,10 @@ TEST(PulmarkWaveEngine, IndicatorFollowsTheClockSecondsOncePerCycle) {
     Generator g(Generator::Port::Present, 0ms);
     g.enter(EntryMode::Period, "300");
     g.lines.clear();
-    g.at(4500, [&] { g.engine.speedButton2Click(); });
-    g.engine.speedButton1Click();
+    g.at(4500, [&] { g.engine.turnOff(); });
+    g.engine.turnOn();
     EXPECT_EQ(g.indicator(), (Edges{{0, 1}, {1200, 1}, {2100, 0}, {3000, 1}, {4200, 0}, {4500, 1}}));
-    EXPECT_EQ(g.engine.label1().text(), "4");
+    EXPECT_EQ(g.engine.secondsDigit().text(), "4");
     g.time.advance(5s); // stopped with OFF
     EXPECT_EQ(g.indicator().size(), 6u);
 }
@@ -185,12 +185,12 @@ TEST(PulmarkWaveEngine, ScheduleAbsorbsSmallLatenessAndRestartsAfterLargeLatenes
         LateWaiter waiter(time, late);
         pulmark::WaveEngine engine(lines, time, time, waiter, time, period, frequency, duty,
                                    QStringLiteral(","));
-        engine.formCreate();
+        engine.startUp();
         engine.appendDigit('1');
         engine.appendDigit('0');
-        time.post(22ms, [&] { engine.speedButton2Click(); });
+        time.post(22ms, [&] { engine.turnOff(); });
         lines.clear();
-        engine.speedButton1Click();
+        engine.turnOn();
         Edges edges;
         for (const RecordingLines::Event& e : lines.events())
             if (e.op == RecordingLines::Op::Signal)
@@ -207,8 +207,8 @@ TEST(PulmarkWaveEngine, SlowEventHandlingRestartsTheSchedule) {
     g.enter(EntryMode::Period, "10");
     g.lines.clear();
     g.at(3, [&] { g.time.waitUntil(g.time.now() + 7ms); });
-    g.at(25, [&] { g.engine.speedButton2Click(); });
-    g.engine.speedButton1Click();
+    g.at(25, [&] { g.engine.turnOff(); });
+    g.engine.turnOn();
     EXPECT_EQ(g.signal(), (Edges{{0, 1}, {5, 0}, {17, 1}, {22, 0}, {27, 0}}));
 }
 
@@ -217,13 +217,13 @@ TEST(PulmarkWaveEngine, SlowEventHandlingRestartsTheSchedule) {
 TEST(PulmarkWaveEngine, AbsentPortLeavesTheLoopRunning) {
     Generator g(Generator::Port::Absent);
     g.enter(EntryMode::Period, "5");
-    g.at(20, [&] { g.engine.speedButton2Click(); });
-    g.engine.speedButton1Click();
+    g.at(20, [&] { g.engine.turnOff(); });
+    g.engine.turnOn();
     EXPECT_EQ(g.time.now(), 24ms);
     EXPECT_EQ(g.time.pumps(), 4);
     EXPECT_TRUE(g.lines.events().empty());
     EXPECT_GT(g.lines.ignored(), 0);
-    EXPECT_TRUE(g.engine.formClose());
+    EXPECT_TRUE(g.engine.requestClose());
     EXPECT_TRUE(g.lines.events().empty());
 }
 
@@ -232,23 +232,23 @@ TEST(PulmarkWaveEngine, VanishingPortLeavesTheLoopRunning) {
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
     g.at(7, [&] { g.lines.vanish(); });
-    g.at(20, [&] { g.engine.speedButton2Click(); });
-    g.engine.speedButton1Click();
+    g.at(20, [&] { g.engine.turnOff(); });
+    g.engine.turnOn();
     EXPECT_EQ(g.signal(), (Edges{{0, 1}, {3, 0}, {6, 1}, {9, 0}}));
     EXPECT_EQ(g.time.now(), 24ms);
-    EXPECT_TRUE(g.engine.entryEnabled());
-    EXPECT_TRUE(g.engine.formClose());
+    EXPECT_TRUE(g.engine.controlsEnabled());
+    EXPECT_TRUE(g.engine.requestClose());
 }
 
 // An ON that arrives after the window has closed starts no wave (the OFF posted here only stops
 // a faulty one).
 TEST(PulmarkWaveEngine, CloseWhileIdleRunsTheShutdownSteps) {
     Generator g;
-    g.engine.toolButton4Click();
-    EXPECT_TRUE(g.engine.formClose());
+    g.engine.setSignalHigh();
+    EXPECT_TRUE(g.engine.requestClose());
     EXPECT_EQ(g.lines.trace(), "open I1 S1 I0 S0 close");
-    g.at(100, [&] { g.engine.speedButton2Click(); });
-    g.engine.speedButton1Click();
+    g.at(100, [&] { g.engine.turnOff(); });
+    g.engine.turnOn();
     EXPECT_EQ(g.time.now(), Nanos(0));
     EXPECT_TRUE(g.engine.offDown());
 }
@@ -264,11 +264,11 @@ TEST(PulmarkWaveEngine, CloseWhileRunningStopsAtTheEndOfTheCycleThenShutsDown) {
     bool closedAtOnce = true;
     g.engine.onCloseReady = [&] {
         ++closeReady;
-        EXPECT_TRUE(g.engine.formClose());
+        EXPECT_TRUE(g.engine.requestClose());
     };
-    g.at(7, [&] { closedAtOnce = g.engine.formClose(); });
-    g.at(7, [&] { g.engine.speedButton1Click(); });
-    g.engine.speedButton1Click();
+    g.at(7, [&] { closedAtOnce = g.engine.requestClose(); });
+    g.at(7, [&] { g.engine.turnOn(); });
+    g.engine.turnOn();
     EXPECT_FALSE(closedAtOnce);
     EXPECT_EQ(closeReady, 1);
     EXPECT_EQ(g.signal(), (Edges{{0, 1}, {3, 0}, {6, 1}, {9, 0}, {12, 0}}));
@@ -286,11 +286,11 @@ TEST(PulmarkWaveEngine, CloseDuringANestedRunEndsBothLoopsOnce) {
     g.engine.onCloseReady = [&] {
         ++closeReady;
         EXPECT_EQ(g.engine.loopDepth(), 0);
-        EXPECT_TRUE(g.engine.formClose());
+        EXPECT_TRUE(g.engine.requestClose());
     };
-    g.at(1, [&] { g.engine.speedButton1Click(); });
-    g.at(8, [&] { EXPECT_FALSE(g.engine.formClose()); });
-    g.engine.speedButton1Click();
+    g.at(1, [&] { g.engine.turnOn(); });
+    g.at(8, [&] { EXPECT_FALSE(g.engine.requestClose()); });
+    g.engine.turnOn();
     EXPECT_EQ(closeReady, 1);
     EXPECT_EQ(g.lines.trace(), "I1 S1 S0 I1 S1 S0 I0 S0 close");
 }

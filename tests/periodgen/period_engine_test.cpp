@@ -41,7 +41,7 @@ struct Lunnick : testing::Test {
     PeriodEngine engine{lines, time, time, display};
 
     void SetUp() override {
-        engine.formCreate();
+        engine.startUp();
         lines.clear();
     }
 };
@@ -53,17 +53,17 @@ TEST(LunnickStartUp, IdleWithRestingLevelsAndAZero) {
     RecordingLines l(t);
     SimField d(4);
     PeriodEngine e(l, t, t, d);
-    e.formCreate();
+    e.startUp();
     EXPECT_EQ(l.trace(), "open S0 I1");
     EXPECT_EQ(d.shown(), QStringLiteral("   0"));
-    EXPECT_EQ(e.edit1().text(), QStringLiteral("0"));
-    EXPECT_EQ(e.label1().text(), QStringLiteral("0"));
+    EXPECT_EQ(e.entry().text(), QStringLiteral("0"));
+    EXPECT_EQ(e.phase().text(), QStringLiteral("0"));
     EXPECT_FALSE(e.running());
-    EXPECT_TRUE(e.entryEnabled());
+    EXPECT_TRUE(e.controlsEnabled());
     EXPECT_EQ(e.unit(), Unit::Seconds);
-    EXPECT_FALSE(e.timer1().isEnabled());
-    EXPECT_FALSE(e.timer2().isEnabled());
-    EXPECT_EQ(e.timer2().interval(), 1000);
+    EXPECT_FALSE(e.halfPeriodTimer().isEnabled());
+    EXPECT_FALSE(e.indicatorTimer().isEnabled());
+    EXPECT_EQ(e.indicatorTimer().interval(), 1000);
 }
 
 TEST_F(Lunnick, KeypadEntries) {
@@ -81,7 +81,7 @@ TEST_F(Lunnick, KeypadEntries) {
     for (const Case& c : cases) {
         engine.clearEntry();
         press(engine, c.keys);
-        EXPECT_EQ(engine.edit1().text(), QString::fromLatin1(c.text)) << c.keys;
+        EXPECT_EQ(engine.entry().text(), QString::fromLatin1(c.text)) << c.keys;
         EXPECT_EQ(display.shown(), QString::fromLatin1(c.shown)) << c.keys;
     }
     EXPECT_EQ(lines.trace(), "") << "entry never touches the lines";
@@ -102,52 +102,52 @@ TEST_F(Lunnick, HalfPeriodFromValueAndUnit) {
         engine.clearEntry();
         press(engine, c.keys);
         if (c.unit == Unit::Minutes)
-            engine.toolButton8Click();
+            engine.selectMinutes();
         else
-            engine.toolButton7Click();
-        engine.speedButton1Click();
-        EXPECT_EQ(engine.timer1().interval(), c.halfMs) << c.keys;
-        EXPECT_TRUE(engine.timer1().isEnabled());
-        EXPECT_TRUE(engine.timer2().isEnabled());
+            engine.selectSeconds();
+        engine.turnOn();
+        EXPECT_EQ(engine.halfPeriodTimer().interval(), c.halfMs) << c.keys;
+        EXPECT_TRUE(engine.halfPeriodTimer().isEnabled());
+        EXPECT_TRUE(engine.indicatorTimer().isEnabled());
         EXPECT_EQ(display.shown(), QString::fromLatin1(c.shown)) << c.keys;
-        engine.speedButton2Click();
+        engine.turnOff();
     }
 }
 
 TEST_F(Lunnick, OnWithNothingEnteredRunsOneSecondAndKeepsTheEntryEmpty) {
     int notified = 0;
     engine.onStateChanged = [&] { ++notified; };
-    engine.speedButton1Click();
+    engine.turnOn();
     EXPECT_EQ(display.shown(), QStringLiteral("   1"));
-    EXPECT_EQ(engine.edit1().text(), QStringLiteral("0"));
+    EXPECT_EQ(engine.entry().text(), QStringLiteral("0"));
     EXPECT_TRUE(engine.running());
-    EXPECT_FALSE(engine.entryEnabled());
+    EXPECT_FALSE(engine.controlsEnabled());
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(lines.trace(), "") << "ON leaves both lines alone";
 
     // Low for a half, then a half-period rhythm; the indicator follows the clock's seconds from 1 s on.
     time.advance(2500ms);
     EXPECT_EQ(lines.trace(), "S1 S0 I1 S1 S0 I0 S1");
-    EXPECT_EQ(engine.label2().text(), QStringLiteral("2")) << "the digit the last indicator tick read";
+    EXPECT_EQ(engine.secondsDigit().text(), QStringLiteral("2")) << "the digit the last indicator tick read";
     const auto edges = signalEdges(lines);
     ASSERT_EQ(edges.size(), 5u);
     for (std::size_t k = 0; k < edges.size(); ++k)
         EXPECT_EQ(edges[k].first, 500ms * static_cast<int>(k + 1));
 
-    engine.speedButton2Click();
-    EXPECT_TRUE(engine.entryEnabled());
+    engine.turnOff();
+    EXPECT_TRUE(engine.controlsEnabled());
     press(engine, "3");
-    EXPECT_EQ(engine.edit1().text(), QStringLiteral("03"));
+    EXPECT_EQ(engine.entry().text(), QStringLiteral("03"));
     EXPECT_EQ(display.shown(), QStringLiteral("  03"));
 }
 
 TEST_F(Lunnick, SecondOnKeepsTheRhythm) {
     press(engine, "7");
-    engine.speedButton1Click();
+    engine.turnOn();
     time.advance(1200ms);
-    engine.speedButton1Click();
+    engine.turnOn();
     time.advance(3800ms);
-    engine.speedButton1Click();
+    engine.turnOn();
     time.advance(10500ms - 5000ms);
     const auto edges = signalEdges(lines);
     ASSERT_EQ(edges.size(), 3u);
@@ -178,20 +178,20 @@ TEST(LunnickPhase, FlagCarriesAcrossRuns) {
         RecordingLines l(t);
         SimField d(4);
         PeriodEngine e(l, t, t, d);
-        e.formCreate();
-        e.speedButton1Click();
+        e.startUp();
+        e.turnOn();
         t.advance(c.stopAt);
         l.clear();
-        e.speedButton2Click();
+        e.turnOff();
         EXPECT_EQ(l.trace(), "S0 I1");
-        EXPECT_EQ(e.label1().text(), QString::fromLatin1(c.flag));
-        EXPECT_FALSE(e.timer1().isEnabled());
-        EXPECT_FALSE(e.timer2().isEnabled());
+        EXPECT_EQ(e.phase().text(), QString::fromLatin1(c.flag));
+        EXPECT_FALSE(e.halfPeriodTimer().isEnabled());
+        EXPECT_FALSE(e.indicatorTimer().isEnabled());
         t.advance(5s);
         EXPECT_EQ(l.trace(), "S0 I1") << "nothing ticks while idle";
 
         const Nanos on = t.now();
-        e.speedButton1Click();
+        e.turnOn();
         t.advance(c.firstRise);
         const auto edges = signalEdges(l, on);
         ASSERT_FALSE(edges.empty());
@@ -202,33 +202,33 @@ TEST(LunnickPhase, FlagCarriesAcrossRuns) {
 }
 
 TEST_F(Lunnick, HighButtonThenOnFromAFreshStart) {
-    engine.toolButton4Click();
+    engine.setSignalHigh();
     EXPECT_EQ(lines.trace(), "S1");
-    engine.speedButton1Click();
+    engine.turnOn();
     time.advance(500ms);
     EXPECT_EQ(lines.signalTrace(), "11") << "the first tick sets high again";
-    EXPECT_EQ(engine.label1().text(), QStringLiteral("1"));
+    EXPECT_EQ(engine.phase().text(), QStringLiteral("1"));
     time.advance(500ms);
     EXPECT_EQ(lines.signalTrace(), "110");
 }
 
 TEST_F(Lunnick, ManualLevelsWhileIdleAndOffUndoesThem) {
-    engine.toolButton4Click();
-    engine.toolButton5Click();
-    engine.toolButton4Click();
-    engine.speedButton2Click();
+    engine.setSignalHigh();
+    engine.setSignalLow();
+    engine.setSignalHigh();
+    engine.turnOff();
     EXPECT_EQ(lines.trace(), "S1 S0 S1 S0 I1");
-    EXPECT_EQ(engine.label1().text(), QStringLiteral("0")) << "manual levels leave the phase alone";
+    EXPECT_EQ(engine.phase().text(), QStringLiteral("0")) << "manual levels leave the phase alone";
 }
 
 TEST_F(Lunnick, UnitButtons) {
     int notified = 0;
     engine.onStateChanged = [&] { ++notified; };
-    engine.toolButton8Click();
+    engine.selectMinutes();
     EXPECT_EQ(engine.unit(), Unit::Minutes);
-    engine.toolButton8Click();
+    engine.selectMinutes();
     EXPECT_EQ(engine.unit(), Unit::Minutes);
-    engine.toolButton7Click();
+    engine.selectSeconds();
     EXPECT_EQ(engine.unit(), Unit::Seconds);
     EXPECT_EQ(notified, 3);
 }
@@ -262,13 +262,13 @@ TEST(LunnickLongest, ThousandHalvesOfTheLongestPeriodStayOnTheGrid) {
     RecordingLines lines(time, 1100);
     SimField display(4);
     PeriodEngine engine(lines, time, timers, display);
-    ASSERT_EQ(&engine.timer1(), timers.first());
-    engine.formCreate();
+    ASSERT_EQ(&engine.halfPeriodTimer(), timers.first());
+    engine.startUp();
     press(engine, "9999");
-    engine.toolButton8Click();
+    engine.selectMinutes();
     time.advance(123ms);
     const Nanos on = time.now();
-    engine.speedButton1Click();
+    engine.turnOn();
     constexpr int kHalves = 1000;
     time.advance(std::chrono::milliseconds(kLongestHalfMs) * kHalves);
 
@@ -283,11 +283,11 @@ TEST(LunnickLongest, ThousandHalvesOfTheLongestPeriodStayOnTheGrid) {
 
 TEST_F(Lunnick, CloseWhileRunning) {
     press(engine, "1");
-    engine.speedButton1Click();
+    engine.turnOn();
     time.advance(2700ms);
     ASSERT_TRUE(lines.signal());
     lines.clear();
-    engine.formClose();
+    engine.shutDown();
     EXPECT_EQ(lines.trace(), "I0 S0 close");
     EXPECT_FALSE(lines.isOpen());
     time.advance(10s);
@@ -301,33 +301,33 @@ TEST(LunnickPort, AbsentPortLeavesTheScreenWorking) {
     lines.failOpen();
     SimField display(4);
     PeriodEngine engine(lines, time, time, display);
-    engine.formCreate();
+    engine.startUp();
     press(engine, "2");
-    engine.toolButton4Click();
-    engine.speedButton1Click();
+    engine.setSignalHigh();
+    engine.turnOn();
     time.advance(2500ms);
-    EXPECT_EQ(engine.label1().text(), QStringLiteral("0")) << "two 1 s halves done, the third under way";
+    EXPECT_EQ(engine.phase().text(), QStringLiteral("0")) << "two 1 s halves done, the third under way";
     time.advance(1000ms);
-    EXPECT_EQ(engine.label1().text(), QStringLiteral("1"));
-    engine.speedButton2Click();
-    engine.formClose();
+    EXPECT_EQ(engine.phase().text(), QStringLiteral("1"));
+    engine.turnOff();
+    engine.shutDown();
     EXPECT_EQ(display.shown(), QStringLiteral("  02"));
     EXPECT_EQ(lines.trace(), "");
     EXPECT_GT(lines.ignored(), 0);
 }
 
 TEST_F(Lunnick, PortVanishingMidRunLeavesTheRunGoing) {
-    engine.speedButton1Click();
+    engine.turnOn();
     time.advance(1200ms);
     lines.vanish();
     const auto before = lines.events().size();
     time.advance(1000ms);
-    EXPECT_EQ(engine.label1().text(), QStringLiteral("0"));
+    EXPECT_EQ(engine.phase().text(), QStringLiteral("0"));
     time.advance(500ms);
-    EXPECT_EQ(engine.label1().text(), QStringLiteral("1"));
+    EXPECT_EQ(engine.phase().text(), QStringLiteral("1"));
     EXPECT_TRUE(engine.running());
-    engine.speedButton2Click();
-    engine.formClose();
+    engine.turnOff();
+    engine.shutDown();
     EXPECT_EQ(lines.events().size(), before);
     EXPECT_EQ(lines.ignored(), 4 + 2 + 3) << "ticks, OFF and shutdown all went nowhere";
 }

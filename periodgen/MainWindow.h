@@ -15,24 +15,26 @@ namespace lunnick {
 
 // The long-period generator's main window: toolbar, four green display cells, ON above OFF and the
 // keypad. It only wires: every click goes to the engine, which it owns, and the buttons mirror the
-// engine's run state and unit. Creating the window opens the port (FormCreate); closing it, from
-// the exit button or the close box, runs the shutdown and emits closed(), after which the program
-// ends.
-class TForm1 : public QWidget {
+// engine's run state and unit. Creating the window opens the port (the engine's start-up); closing
+// it, from the exit button or the close box, runs the shutdown and emits closed(), after which the
+// program ends.
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 217;
     static constexpr int kClientHeight = 149;
 
-    TForm1(SerialLines& lines, Clock& clock, TimerFactory& timers, QWidget* parent = nullptr);
-    ~TForm1() override;
+    // comPort: the port named in the caption (this generator is built for COM1 only).
+    MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     PeriodEngine& engine() { return *engine_; }
-    const GlyphStrip& glyphs() const { return strip_; }
+    const GlyphStrip& strip() const { return strip_; }
 
 signals:
-    void aboutRequested(); // ToolButton10 ("O Programie...")
-    void helpRequested();  // ToolButton11 ("Pomoc")
+    void aboutRequested();
+    void helpRequested();
     void closed();
 
 protected:
@@ -41,7 +43,8 @@ protected:
 private:
     void buildToolBar();
     void buildPanels();
-    void mirror();
+    void connectControls();
+    void mirrorState();
 
     GlyphStrip strip_;
     std::unique_ptr<DigitField> display_;
@@ -54,6 +57,8 @@ private:
     QToolButton* minutesButton_ = nullptr;
     QPushButton* onButton_ = nullptr;
     QPushButton* offButton_ = nullptr;
+    QToolButton* aboutButton_ = nullptr;
+    QToolButton* helpButton_ = nullptr;
 };
 
 } // namespace lunnick

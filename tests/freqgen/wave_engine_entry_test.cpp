@@ -7,23 +7,23 @@ namespace {
 // Keys as a user presses them from start-up: digits, 'D' for "Del", 'f' for "f [ms]", '%' for "%".
 struct EntryCase {
     const char* keys;
-    const char* edit1;
+    const char* periodMs;
     const char* periodShown;
     const char* frequencyShown;
-    const char* edit2;
+    const char* dutyPercent;
     const char* dutyShown;
-    const char* label4;
-    const char* label5;
+    const char* highPercent;
+    const char* lowPercent;
 };
 
 void press(pulmark::WaveEngine& e, const std::string& keys) {
     for (const char k : keys) {
         if (k == 'D')
-            e.button11Click();
+            e.clearEntry();
         else if (k == 'f')
-            e.speedButton3Click();
+            e.selectPeriodEntry();
         else if (k == '%')
-            e.speedButton4Click();
+            e.selectDutyEntry();
         else
             e.appendDigit(k);
     }
@@ -37,13 +37,13 @@ TEST_P(PulmarkEntry, ValueFieldsDisplayAndShares) {
     const EntryCase& c = GetParam();
     Generator g;
     press(g.engine, c.keys);
-    EXPECT_EQ(g.engine.edit1().text(), c.edit1);
+    EXPECT_EQ(g.engine.periodMs().text(), c.periodMs);
     EXPECT_EQ(g.period.shown(), c.periodShown);
     EXPECT_EQ(g.frequency.shown(), c.frequencyShown);
-    EXPECT_EQ(g.engine.edit2().text(), c.edit2);
+    EXPECT_EQ(g.engine.dutyPercent().text(), c.dutyPercent);
     EXPECT_EQ(g.duty.shown(), c.dutyShown);
-    EXPECT_EQ(g.engine.label4().text(), c.label4);
-    EXPECT_EQ(g.engine.label5().text(), c.label5);
+    EXPECT_EQ(g.engine.highPercent().text(), c.highPercent);
+    EXPECT_EQ(g.engine.lowPercent().text(), c.lowPercent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, PulmarkEntry,
@@ -78,19 +78,19 @@ TEST(PulmarkEntry, SwitchingModesChangesNothingShown) {
     Generator g;
     g.type("7");
     const int writes = g.period.writes() + g.frequency.writes() + g.duty.writes();
-    g.engine.speedButton4Click();
-    g.engine.speedButton4Click();
-    g.engine.speedButton3Click();
-    g.engine.speedButton3Click();
+    g.engine.selectDutyEntry();
+    g.engine.selectDutyEntry();
+    g.engine.selectPeriodEntry();
+    g.engine.selectPeriodEntry();
     EXPECT_EQ(g.period.writes() + g.frequency.writes() + g.duty.writes(), writes);
     EXPECT_EQ(g.engine.mode(), pulmark::EntryMode::Period);
-    EXPECT_EQ(g.engine.edit1().text(), "07");
-    EXPECT_EQ(g.engine.edit2().text(), "50");
+    EXPECT_EQ(g.engine.periodMs().text(), "07");
+    EXPECT_EQ(g.engine.dutyPercent().text(), "50");
 }
 
 TEST(PulmarkEntry, DelOnAnEmptyEntryDrawsNothing) {
     Generator g;
-    g.engine.button11Click();
+    g.engine.clearEntry();
     EXPECT_EQ(g.period.writes() + g.frequency.writes(), 0);
 }
 

@@ -54,7 +54,7 @@ private:
 };
 
 void typeNumber(pulmark::WaveEngine& engine, int value) {
-    engine.button11Click();
+    engine.clearEntry();
     for (const char c : std::to_string(value))
         engine.appendDigit(c);
 }
@@ -70,18 +70,18 @@ Figures run(const Case& c) {
     RecordingLines lines(clock, static_cast<std::size_t>(2 * cycles + 64));
     SimField period(3, true), frequency(8, true), duty(2, true);
     pulmark::WaveEngine engine(lines, clock, timers, waiter, events, period, frequency, duty);
-    engine.formCreate();
-    engine.speedButton3Click();
+    engine.startUp();
+    engine.selectPeriodEntry();
     typeNumber(engine, c.periodMs);
-    engine.speedButton4Click();
+    engine.selectDutyEntry();
     typeNumber(engine, c.dutyPercent);
 
-    events.onEnough = [&] { engine.speedButton2Click(); };
+    events.onEnough = [&] { engine.turnOff(); };
     auto off = timers.createTimer();
     off->setInterval(kMaxRunMs);
-    off->onTimeout = [&] { engine.speedButton2Click(); };
+    off->onTimeout = [&] { engine.turnOff(); };
     off->start();
-    engine.speedButton1Click();
+    engine.turnOn();
 
     std::vector<Nanos> rises, falls;
     for (const RecordingLines::Event& e : lines.events()) {

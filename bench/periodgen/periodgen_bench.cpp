@@ -5,8 +5,8 @@
 //
 // Usage: periodgen_bench [edges]   (default 40, at least 2)
 
+#include "MainWindow.h"
 #include "RealSeams.h"
-#include "TForm1.h"
 #include "Ui.h"
 #include "sim/RecordingLines.h"
 
@@ -58,13 +58,13 @@ int main(int argc, char** argv) {
     QApplication::setFont(panelFont());
     SystemSeams seams;
     RecordingLines lines(seams.clock, static_cast<std::size_t>(edges) * 2 + 16);
-    lunnick::TForm1 form(lines, seams.clock, seams.timers);
-    form.show();
+    lunnick::MainWindow window(1, lines, seams.clock, seams.timers);
+    window.show();
     QApplication::processEvents();
 
     // Nothing entered and seconds selected: ON runs 1 s periods.
     const Nanos on = seams.clock.monotonic();
-    form.findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
+    window.findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     QApplication::exec();
     // Taken before OFF, whose own low would pass for one more edge.
     const std::vector<Nanos> times = signalTimes(lines, on);
-    form.engine().speedButton2Click();
+    window.engine().turnOff();
 
     if (static_cast<int>(times.size()) < edges) {
         std::printf("only %zu of %d edges came in time: the half-period timer did not keep up\n",

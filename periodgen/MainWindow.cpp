@@ -1,4 +1,4 @@
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "Keypad.h"
 #include "Ui.h"
@@ -18,34 +18,23 @@ const QColor kLit{0, 255, 0};
 
 } // namespace
 
-TForm1::TForm1(SerialLines& lines, Clock& clock, TimerFactory& timers, QWidget* parent)
+MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers, QWidget* parent)
     : QWidget(parent), strip_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Lunnick COM1"));
+    setWindowTitle(QStringLiteral("Lunnick COM%1").arg(comPort));
     setWindowIcon(QIcon(QStringLiteral(":/icons/lunnick/app.png")));
     buildToolBar();
     buildPanels();
     engine_ = std::make_unique<PeriodEngine>(lines, clock, timers, *display_);
-    engine_->onStateChanged = [this] { mirror(); };
-
-    connect(keypad_, &Keypad::digitPressed, this, [this](char d) { engine_->appendDigit(d); });
-    connect(keypad_, &Keypad::eleventhPressed, this, [this] { engine_->clearEntry(); });
-    connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
-    connect(highButton_, &QToolButton::clicked, this, [this] { engine_->toolButton4Click(); });
-    connect(lowButton_, &QToolButton::clicked, this, [this] { engine_->toolButton5Click(); });
-    connect(secondsButton_, &QToolButton::clicked, this, [this] { engine_->toolButton7Click(); });
-    connect(minutesButton_, &QToolButton::clicked, this, [this] { engine_->toolButton8Click(); });
-    connect(onButton_, &QPushButton::clicked, this, [this] { engine_->speedButton1Click(); });
-    connect(offButton_, &QPushButton::clicked, this, [this] { engine_->speedButton2Click(); });
-
+    connectControls();
     fixWindow(this, kClientWidth, kClientHeight);
-    mirror();
-    engine_->formCreate();
+    mirrorState();
+    engine_->startUp();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::buildToolBar() {
+void MainWindow::buildToolBar() {
     QToolBar* bar = makeToolBar(this, kClientWidth);
     exitButton_ = addToolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("Wyjście"),
                                 toolIcon(QStringLiteral("lunnick/exit")));
@@ -62,12 +51,10 @@ void TForm1::buildToolBar() {
     minutesButton_ = addToolButton(bar, QStringLiteral("ToolButton8"), QStringLiteral("minuty"),
                                    toolIcon(QStringLiteral("lunnick/minutes")), true);
     bar->addSeparator();
-    QToolButton* about = addToolButton(bar, QStringLiteral("ToolButton10"), QStringLiteral("O Programie..."),
-                                       toolIcon(QStringLiteral("lunnick/about")));
-    QToolButton* help = addToolButton(bar, QStringLiteral("ToolButton11"), QStringLiteral("Pomoc"),
-                                      toolIcon(QStringLiteral("lunnick/help")));
-    connect(about, &QToolButton::clicked, this, &TForm1::aboutRequested);
-    connect(help, &QToolButton::clicked, this, &TForm1::helpRequested);
+    aboutButton_ = addToolButton(bar, QStringLiteral("ToolButton10"), QStringLiteral("O Programie..."),
+                                 toolIcon(QStringLiteral("lunnick/about")));
+    helpButton_ = addToolButton(bar, QStringLiteral("ToolButton11"), QStringLiteral("Pomoc"),
+                                toolIcon(QStringLiteral("lunnick/help")));
 
     // Exactly one unit is down; clicking the one already down leaves it down.
     auto* units = new QButtonGroup(this);
@@ -75,7 +62,7 @@ void TForm1::buildToolBar() {
     units->addButton(minutesButton_);
 }
 
-void TForm1::buildPanels() {
+void MainWindow::buildPanels() {
     QFrame* main = makeLoweredPanel(this, 0, 28, kClientWidth, 121);
     main->setObjectName(QStringLiteral("Panel1"));
 
@@ -102,8 +89,24 @@ void TForm1::buildPanels() {
     keypad_->setGeometry(104, 8, 105, 105);
 }
 
-void TForm1::mirror() {
-    const bool idle = engine_->entryEnabled();
+void MainWindow::connectControls() {
+    PeriodEngine& e = *engine_;
+    e.onStateChanged = [this] { mirrorState(); };
+    connect(keypad_, &Keypad::digitPressed, this, [&e](char digit) { e.appendDigit(digit); });
+    connect(keypad_, &Keypad::eleventhPressed, this, [&e] { e.clearEntry(); });
+    connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
+    connect(highButton_, &QToolButton::clicked, this, [&e] { e.setSignalHigh(); });
+    connect(lowButton_, &QToolButton::clicked, this, [&e] { e.setSignalLow(); });
+    connect(secondsButton_, &QToolButton::clicked, this, [&e] { e.selectSeconds(); });
+    connect(minutesButton_, &QToolButton::clicked, this, [&e] { e.selectMinutes(); });
+    connect(onButton_, &QPushButton::clicked, this, [&e] { e.turnOn(); });
+    connect(offButton_, &QPushButton::clicked, this, [&e] { e.turnOff(); });
+    connect(aboutButton_, &QToolButton::clicked, this, &MainWindow::aboutRequested);
+    connect(helpButton_, &QToolButton::clicked, this, &MainWindow::helpRequested);
+}
+
+void MainWindow::mirrorState() {
+    const bool idle = engine_->controlsEnabled();
     keypad_->setKeysEnabled(idle);
     for (QToolButton* b : {highButton_, lowButton_, secondsButton_, minutesButton_})
         b->setEnabled(idle);
@@ -111,8 +114,8 @@ void TForm1::mirror() {
     (engine_->running() ? onButton_ : offButton_)->setChecked(true);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-    engine_->formClose();
+void MainWindow::closeEvent(QCloseEvent* event) {
+    engine_->shutDown();
     event->accept();
     emit closed();
 }

@@ -1,4 +1,4 @@
-#include "TForm1.h"
+#include "MainWindow.h"
 #include "sim/RecordingLines.h"
 #include "sim/VirtualTime.h"
 
@@ -10,17 +10,17 @@
 #include "../support/QtPrint.h"
 
 using namespace std::chrono_literals;
-using lunnick::TForm1;
+using lunnick::MainWindow;
 
 namespace {
 
 struct LunnickWindow : testing::Test {
     VirtualTime time{10h};
     RecordingLines lines{time};
-    TForm1 form{lines, time, time};
+    MainWindow window{1, lines, time, time};
 
     template <class W = QWidget> W* control(const char* name) {
-        auto* w = form.findChild<W*>(QString::fromLatin1(name));
+        auto* w = window.findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
@@ -33,8 +33,8 @@ struct LunnickWindow : testing::Test {
             const QImage picture =
                 control<QLabel>(qPrintable(QStringLiteral("Image%1").arg(i)))->pixmap().toImage();
             QChar c = u'?';
-            for (int g = 0; g < form.glyphs().size(); ++g)
-                if (picture == form.glyphs().glyph(g).toImage())
+            for (int g = 0; g < window.strip().size(); ++g)
+                if (picture == window.strip().glyph(g).toImage())
                     c = g < 10 ? QChar(u'0' + g) : QChar(u' ');
             out += c;
         }
@@ -43,15 +43,15 @@ struct LunnickWindow : testing::Test {
     // Where a control sits in the window's client area.
     QRect placed(const char* name) {
         QWidget* w = control(name);
-        return {w->mapTo(&form, QPoint(0, 0)), w->size()};
+        return {w->mapTo(&window, QPoint(0, 0)), w->size()};
     }
 };
 
 } // namespace
 
 TEST_F(LunnickWindow, StartUpLayout) {
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Lunnick COM1"));
-    EXPECT_EQ(form.size(), QSize(217, 149));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Lunnick COM1"));
+    EXPECT_EQ(window.size(), QSize(217, 149));
     EXPECT_EQ(lines.trace(), "open S0 I1");
     EXPECT_EQ(shown(), QStringLiteral("   0"));
 
@@ -86,7 +86,7 @@ TEST_F(LunnickWindow, StartUpLayout) {
         {"ToolButton10", "O Programie..."},
         {"ToolButton11", "Pomoc"},
     };
-    form.show(); // the toolbar lays its buttons out when shown
+    window.show(); // the toolbar lays its buttons out when shown
     int left = -1;
     for (const auto& [name, hint] : hints) {
         EXPECT_EQ(control(name)->toolTip(), QString::fromUtf8(hint)) << name;
@@ -106,7 +106,7 @@ TEST_F(LunnickWindow, EntryAndRun) {
     click("SpeedButton1");
     EXPECT_TRUE(control<QPushButton>("SpeedButton1")->isChecked());
     EXPECT_FALSE(control<QPushButton>("SpeedButton2")->isChecked());
-    EXPECT_EQ(form.engine().timer1().interval(), 210000);
+    EXPECT_EQ(window.engine().halfPeriodTimer().interval(), 210000);
 
     for (const char* name :
          {"Button1", "Button10", "Button11", "ToolButton4", "ToolButton5", "ToolButton7", "ToolButton8"})
@@ -139,25 +139,25 @@ TEST_F(LunnickWindow, EntryAndRun) {
 TEST_F(LunnickWindow, AboutAndHelpAreHooksThatLeaveTheRunAlone) {
     int about = 0;
     int help = 0;
-    QObject::connect(&form, &TForm1::aboutRequested, [&] { ++about; });
-    QObject::connect(&form, &TForm1::helpRequested, [&] { ++help; });
+    QObject::connect(&window, &MainWindow::aboutRequested, [&] { ++about; });
+    QObject::connect(&window, &MainWindow::helpRequested, [&] { ++help; });
     click("SpeedButton1");
     click("ToolButton10");
     click("ToolButton11");
     EXPECT_EQ(about, 1);
     EXPECT_EQ(help, 1);
-    EXPECT_TRUE(form.engine().running());
+    EXPECT_TRUE(window.engine().running());
 }
 
 TEST_F(LunnickWindow, ExitWhileRunningShutsDownAndCloses) {
     int closed = 0;
-    QObject::connect(&form, &TForm1::closed, [&] { ++closed; });
-    form.show();
+    QObject::connect(&window, &MainWindow::closed, [&] { ++closed; });
+    window.show();
     click("SpeedButton1");
     time.advance(700ms);
     lines.clear();
     click("ToolButton2");
     EXPECT_EQ(lines.trace(), "I0 S0 close");
-    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(closed, 1);
 }
