@@ -2,7 +2,7 @@
 // little through its own controls on simulated lines and virtual time, so nothing touches a port.
 // Usage: make_screenshots <output-folder>
 
-#include "../freqmeter/TForm1.h"
+#include "../freqmeter/MainWindow.h"
 #include "../periodgen/TForm1.h"
 #include "ConverterWindow.h"
 #include "InstrumentWindows.h"
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     {
         VirtualTime time;
         ToggledInput input(time);
-        brenlo::TForm1 form(input, brenlo::kCom1Base, time, time);
+        brenlo::MainWindow form(input, brenlo::kCom1Base, time, time);
         time.post(std::chrono::milliseconds(1500), [&] { click(form, "ToolButton5"); });
         click(form, "ToolButton4");
         ok &= save(form, dir, "brenlo.png");
