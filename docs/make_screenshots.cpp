@@ -3,7 +3,7 @@
 // Usage: make_screenshots <output-folder>
 
 #include "../freqgen/MainWindow.h"
-#include "../freqmeter/TForm1.h"
+#include "../freqmeter/MainWindow.h"
 #include "../periodgen/MainWindow.h"
 #include "../seqgen/MainWindow.h"
 #include "ConverterWindow.h"
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     {
         VirtualTime time;
         ToggledInput input(time);
-        brenlo::TForm1 form(input, brenlo::kCom1Base, time, time);
+        brenlo::MainWindow form(input, brenlo::kCom1Base, time, time);
         time.post(std::chrono::milliseconds(1500), [&] { click(form, "ToolButton5"); });
         click(form, "ToolButton4");
         ok &= save(form, dir, "brenlo.png");

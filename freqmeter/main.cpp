@@ -1,9 +1,9 @@
 #include "InstrumentApp.h"
 #include "InstrumentWindows.h"
+#include "MainWindow.h"
 #include "MeterStart.h"
 #include "PortIo.h"
 #include "RealSeams.h"
-#include "TForm1.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ int main(int argc, char** argv) {
     return brenlo::startMeter(kPortBase, brenlo::systemPrivilegeSteps(), [&] {
         return runInstrument(argc, argv, [] {
             SystemSeams seams;
-            brenlo::LibraryPortIo port;
-            brenlo::TForm1 form1(port, kPortBase, seams.timers, seams.events);
-            brenlo::TForm3 form3(INSTRUMENT_PORT);
-            brenlo::TForm4 form4(INSTRUMENT_PORT);
-            return runMainWindow(form1, form3, form4);
+            brenlo::LibraryPortIo portIo;
+            brenlo::MainWindow mainWindow(portIo, kPortBase, seams.timers, seams.events);
+            brenlo::TForm3 aboutWindow(INSTRUMENT_PORT);
+            brenlo::TForm4 helpWindow(INSTRUMENT_PORT);
+            return runMainWindow(mainWindow, aboutWindow, helpWindow);
         });
     });
 }

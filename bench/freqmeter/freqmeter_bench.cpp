@@ -62,10 +62,10 @@ Reading measure(brenlo::MeterEngine& engine, const SystemClock& clock, double hz
             const double seconds = std::chrono::duration<double>(clock.monotonic() - firstTickAt).count();
             r.samplesPerSecond = static_cast<double>(brenlo_sim_reads() - readsAtFirstTick) / seconds;
             r.cpuShare = (cpuSeconds() - cpuAtFirstTick) / seconds;
-            engine.toolButton5Click();
+            engine.stopMeasuring();
         }
     };
-    engine.toolButton4Click();
+    engine.startMeasuring();
     r.longestGapUs = static_cast<double>(brenlo_sim_longest_gap_ns()) / 1000;
     for (std::uint64_t c : r.counts)
         r.worstError = std::max(r.worstError, std::abs(static_cast<double>(c) - hz) / hz);
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     SimField frequencyRow(4);
     SimField periodRow(4);
     brenlo::MeterEngine engine(port, brenlo::kCom1Base, seams.timers, seams.events, frequencyRow, periodRow);
-    engine.formCreate();
+    engine.startUp();
 
     std::vector<double> frequencies{1, 1'000, 10'000, 20'000, 50'000};
     for (double hz = 100'000; hz <= ceiling; hz += 25'000)
@@ -156,6 +156,6 @@ int main(int argc, char** argv) {
     std::printf("10 kHz: worst error %.3f %% (target 0.1 %%)\n", 100 * readings[2].worstError);
     std::printf("highest frequency counted within 1 %% (+-1 count): %.0f Hz (target 100000 Hz)\n",
                 highestWithin1Percent);
-    engine.formClose();
+    engine.shutDown();
     return 0;
 }

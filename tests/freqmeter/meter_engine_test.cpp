@@ -59,15 +59,15 @@ class MeterFixture {
 public:
     explicit MeterFixture(std::uint32_t base = brenlo::kCom1Base)
         : port(time), engine(port, base, time, time, frequencyRow, periodRow) {
-        engine.formCreate();
+        engine.startUp();
         engine.onSecondTick = [this] { counts.push_back(engine.secondCount()); };
     }
 
     void startAt(Nanos at) {
-        time.post(at, [this] { engine.toolButton4Click(); });
+        time.post(at, [this] { engine.startMeasuring(); });
     }
     void stopAt(Nanos at) {
-        time.post(at, [this] { engine.toolButton5Click(); });
+        time.post(at, [this] { engine.stopMeasuring(); });
     }
 
     VirtualTime time;
@@ -104,8 +104,8 @@ TEST_P(MeterBuilds, DtrOnAtStartUpLinesOffAtCloseOnThisBuildsPorts) {
     EXPECT_EQ(m.port.lastReadPort, b.modemStatus);
     EXPECT_EQ(m.periodRow.shown(), QStringLiteral("   0")) << "the first tick writes both rows";
 
-    m.engine.formClose();
-    m.engine.formClose();
+    m.engine.shutDown();
+    m.engine.shutDown();
     EXPECT_EQ(m.port.writes, (Writes{{b.modemControl, 1}, {b.lineControl, 0}, {b.modemControl, 0}}));
 }
 
@@ -175,11 +175,9 @@ TEST(MeterEngine, StoppedMeansNotSampledAndTheCommandsComeBack) {
     MeterFixture m;
     m.port.input = wave(100);
     std::vector<std::pair<bool, bool>> states; // (measuring, commands enabled) at each Start/Stop
-    m.engine.onRunStateChanged = [&] {
-        states.emplace_back(m.engine.measuring(), m.engine.commandsEnabled());
-    };
+    m.engine.onStateChanged = [&] { states.emplace_back(m.engine.measuring(), m.engine.controlsEnabled()); };
     EXPECT_FALSE(m.engine.measuring());
-    EXPECT_TRUE(m.engine.commandsEnabled());
+    EXPECT_TRUE(m.engine.controlsEnabled());
 
     m.startAt(0ms);
     m.stopAt(700ms);
@@ -210,10 +208,10 @@ TEST(MeterEngine, CloseWhileMeasuringEndsTheLoopAfterBothShutdownWrites) {
     m.port.input = wave(100);
     bool startReturned = false;
     m.time.post(0ms, [&] {
-        m.engine.toolButton4Click();
+        m.engine.startMeasuring();
         startReturned = true;
     });
-    m.time.post(1200ms, [&] { m.engine.formClose(); });
+    m.time.post(1200ms, [&] { m.engine.shutDown(); });
     m.time.advance(3s);
 
     EXPECT_TRUE(startReturned);
@@ -222,7 +220,7 @@ TEST(MeterEngine, CloseWhileMeasuringEndsTheLoopAfterBothShutdownWrites) {
     EXPECT_EQ(m.port.writes, (Writes{{0x3FC, 1}, {0x3FB, 0}, {0x3FC, 0}}));
     EXPECT_EQ(m.port.lastReadAt, 1199ms) << "nothing is sampled after the close";
 
-    m.engine.toolButton4Click();
+    m.engine.startMeasuring();
     EXPECT_EQ(m.port.lastReadAt, 1199ms) << "a closed meter does not start again";
 }
 

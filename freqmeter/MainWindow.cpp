@@ -1,4 +1,4 @@
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "Ui.h"
 
@@ -30,30 +30,24 @@ QString imageName(int n) {
 
 } // namespace
 
-TForm1::TForm1(PortIo& port, std::uint32_t base, TimerFactory& timers, EventPump& events, QWidget* parent)
+MainWindow::MainWindow(PortIo& portIo, std::uint32_t base, TimerFactory& timers, EventPump& events,
+                       QWidget* parent)
     : QWidget(parent), strip_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Brenlo"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/brenlo/app.png")));
     buildToolBar();
     buildDisplay();
-    engine_ = std::make_unique<MeterEngine>(port, base, timers, events, *frequencyRow_, *periodRow_);
-    engine_->onRunStateChanged = [this] { mirror(); };
-
-    connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
-    connect(startButton_, &QToolButton::clicked, this, [this] { engine_->toolButton4Click(); });
-    connect(stopButton_, &QToolButton::clicked, this, [this] { engine_->toolButton5Click(); });
-    connect(aboutButton_, &QToolButton::clicked, this, &TForm1::aboutRequested);
-    connect(helpButton_, &QToolButton::clicked, this, &TForm1::helpRequested);
-
+    engine_ = std::make_unique<MeterEngine>(portIo, base, timers, events, *frequencyRow_, *periodRow_);
+    connectControls();
     fixWindow(this, kClientWidth, kClientHeight);
-    mirror();
-    engine_->formCreate();
+    mirrorState();
+    engine_->startUp();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::buildToolBar() {
+void MainWindow::buildToolBar() {
     // The bar's border runs round all four sides.
     auto* border = new QFrame(this);
     border->setObjectName(QStringLiteral("ToolBarBorder"));
@@ -80,7 +74,7 @@ void TForm1::buildToolBar() {
                                 toolIcon(QStringLiteral("brenlo/help")));
 }
 
-void TForm1::buildDisplay() {
+void MainWindow::buildDisplay() {
     auto* display = new QFrame(this);
     display->setObjectName(QStringLiteral("Panel1"));
     display->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -98,9 +92,9 @@ void TForm1::buildDisplay() {
 }
 
 // Four digit cells, then the two fixed unit cells, 20 pixels apart.
-std::unique_ptr<DigitField> TForm1::buildRow(QWidget* panel, const QString& accessibleName,
-                                             const int (&digitCells)[4], const DotRows& unit1, int unit1Cell,
-                                             const DotRows& unit2, int unit2Cell) {
+std::unique_ptr<DigitField> MainWindow::buildRow(QWidget* panel, const QString& accessibleName,
+                                                 const int (&digitCells)[4], const DotRows& unit1,
+                                                 int unit1Cell, const DotRows& unit2, int unit2Cell) {
     panel->setAccessibleName(accessibleName);
     std::vector<DigitCell*> cells;
     for (int i = 0; i < 4; ++i)
@@ -112,17 +106,26 @@ std::unique_ptr<DigitField> TForm1::buildRow(QWidget* panel, const QString& acce
     return std::make_unique<DigitField>(strip_, std::move(cells));
 }
 
-void TForm1::mirror() {
+void MainWindow::connectControls() {
+    engine_->onStateChanged = [this] { mirrorState(); };
+    connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
+    connect(startButton_, &QToolButton::clicked, this, [this] { engine_->startMeasuring(); });
+    connect(stopButton_, &QToolButton::clicked, this, [this] { engine_->stopMeasuring(); });
+    connect(aboutButton_, &QToolButton::clicked, this, &MainWindow::aboutRequested);
+    connect(helpButton_, &QToolButton::clicked, this, &MainWindow::helpRequested);
+}
+
+void MainWindow::mirrorState() {
     const bool measuring = engine_->measuring();
     startButton_->setChecked(measuring);
     stopButton_->setChecked(!measuring);
-    const bool enabled = engine_->commandsEnabled();
+    const bool enabled = engine_->controlsEnabled();
     for (QToolButton* b : {exitButton_, aboutButton_, helpButton_})
         b->setEnabled(enabled);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-    engine_->formClose();
+void MainWindow::closeEvent(QCloseEvent* event) {
+    engine_->shutDown();
     event->accept();
     emit closed();
 }

@@ -13,18 +13,18 @@ namespace brenlo {
 
 // The frequency meter's main window: the toolbar and the yellow two-row display (Hz, ms). It only
 // wires: clicks go to the engine, which it owns, and the toolbar mirrors the engine's run state.
-// Creating the window writes DTR on (FormCreate); closing it, even while measuring, runs the
+// Creating the window writes DTR on; closing it, even while measuring, runs the
 // shutdown writes, ends the measurement and emits closed(), after which the program ends.
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 148;
     static constexpr int kClientHeight = 121;
     static inline const QColor kLit{255, 255, 0};
 
-    TForm1(PortIo& port, std::uint32_t base, TimerFactory& timers, EventPump& events,
-           QWidget* parent = nullptr);
-    ~TForm1() override;
+    MainWindow(PortIo& portIo, std::uint32_t base, TimerFactory& timers, EventPump& events,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     MeterEngine& engine() { return *engine_; }
     const GlyphStrip& glyphs() const { return strip_; }
@@ -43,7 +43,8 @@ private:
     std::unique_ptr<DigitField> buildRow(QWidget* panel, const QString& accessibleName,
                                          const int (&digitCells)[4], const DotRows& unit1, int unit1Cell,
                                          const DotRows& unit2, int unit2Cell);
-    void mirror();
+    void connectControls();
+    void mirrorState();
 
     GlyphStrip strip_;
     std::unique_ptr<DigitField> frequencyRow_;

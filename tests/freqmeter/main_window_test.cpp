@@ -1,8 +1,8 @@
 // The meter's main window on the offscreen platform, its port reads and writes going to the
 // simulator library (this program links libbrenlo_sim.so in place of libbrenlo.so).
 
+#include "MainWindow.h"
 #include "PortIo.h"
-#include "TForm1.h"
 #include "brenlo_sim.h"
 #include "sim/VirtualTime.h"
 
@@ -21,7 +21,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using brenlo::TForm1;
+using brenlo::MainWindow;
 
 // The simulator's UART, where each read takes `step` of virtual time: the simulator, stepped by the
 // same amount per read, shows the wave at the same moments as the window's virtual clock.
@@ -58,14 +58,14 @@ Writes simulatorWrites() {
     return writes;
 }
 
-QToolButton* button(TForm1& form, const char* name) {
+QToolButton* button(MainWindow& form, const char* name) {
     auto* b = form.findChild<QToolButton*>(QLatin1String(name));
     EXPECT_NE(b, nullptr) << name;
     return b;
 }
 
 // A row as shown: a digit per digit cell, ' ' for the blank glyph, '?' for anything else.
-QString row(TForm1& form, std::initializer_list<int> cells) {
+QString row(MainWindow& form, std::initializer_list<int> cells) {
     QString shown;
     for (int n : cells) {
         const auto* cell = form.findChild<QLabel*>(QStringLiteral("Image%1").arg(n));
@@ -78,14 +78,14 @@ QString row(TForm1& form, std::initializer_list<int> cells) {
     }
     return shown;
 }
-QString frequencyRow(TForm1& form) {
+QString frequencyRow(MainWindow& form) {
     return row(form, {8, 1, 2, 3});
 }
-QString periodRow(TForm1& form) {
+QString periodRow(MainWindow& form) {
     return row(form, {12, 6, 7, 9});
 }
 
-QRect geometryOf(TForm1& form, const char* name, const char* parent) {
+QRect geometryOf(MainWindow& form, const char* name, const char* parent) {
     const auto* w = form.findChild<QWidget*>(QLatin1String(name));
     if (!w)
         return {};
@@ -96,7 +96,7 @@ QRect geometryOf(TForm1& form, const char* name, const char* parent) {
 TEST(MeterWindow, StartsUpLaidOutAsTheFrontPanel) {
     VirtualTime time;
     SteppedSimulatorPort port(time, 100us);
-    TForm1 form(port, brenlo::kCom1Base, time, time);
+    MainWindow form(port, brenlo::kCom1Base, time, time);
     EXPECT_EQ(simulatorWrites(), (Writes{{0x3FC, 1}})) << "DTR on before the window is shown";
 
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Brenlo"));
@@ -125,7 +125,7 @@ TEST(MeterWindow, StartsUpLaidOutAsTheFrontPanel) {
         EXPECT_EQ(b->isChecked(), t.checked);
         EXPECT_TRUE(b->isEnabled());
         EXPECT_TRUE(b->isVisible()) << "on the bar, not in its overflow menu";
-        EXPECT_LE(b->mapTo(&form, QPoint(b->width(), 0)).x(), TForm1::kClientWidth);
+        EXPECT_LE(b->mapTo(&form, QPoint(b->width(), 0)).x(), MainWindow::kClientWidth);
         EXPECT_GT(b->mapTo(&form, QPoint()).x(), left) << "left to right in this order";
         left = b->mapTo(&form, QPoint()).x();
     }
@@ -160,8 +160,8 @@ TEST(MeterWindow, StartsUpLaidOutAsTheFrontPanel) {
 
     int about = 0;
     int help = 0;
-    QObject::connect(&form, &TForm1::aboutRequested, [&] { ++about; });
-    QObject::connect(&form, &TForm1::helpRequested, [&] { ++help; });
+    QObject::connect(&form, &MainWindow::aboutRequested, [&] { ++about; });
+    QObject::connect(&form, &MainWindow::helpRequested, [&] { ++help; });
     button(form, "ToolButton9")->click();
     button(form, "ToolButton10")->click();
     button(form, "ToolButton10")->click();
@@ -184,9 +184,9 @@ TEST_P(MeterWindowBuilds, MeasuresAHundredHertzThroughTheSimulator) {
     VirtualTime time;
     SteppedSimulatorPort port(time, 100us);
     brenlo_sim_set_wave(100, 50);
-    TForm1 form(port, base, time, time);
+    MainWindow form(port, base, time, time);
     int closed = 0;
-    QObject::connect(&form, &TForm1::closed, [&] { ++closed; });
+    QObject::connect(&form, &MainWindow::closed, [&] { ++closed; });
 
     std::vector<bool> duringMeasurement;
     time.post(500ms, [&] {
@@ -226,9 +226,9 @@ TEST(MeterWindow, CloseWhileMeasuringEndsTheProgram) {
     VirtualTime time;
     SteppedSimulatorPort port(time, 100us);
     brenlo_sim_set_wave(1000, 50);
-    TForm1 form(port, brenlo::kCom2Base, time, time);
+    MainWindow form(port, brenlo::kCom2Base, time, time);
     // As the program's main() wires it.
-    QObject::connect(&form, &TForm1::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&form, &MainWindow::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
 
     QTimer::singleShot(0, &form, [&] { button(form, "ToolButton4")->click(); });
