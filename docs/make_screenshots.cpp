@@ -11,6 +11,7 @@
 #include "PortIo.h"
 #include "Ui.h"
 #include "sim/RecordingLines.h"
+#include "sim/VirtualSampling.h"
 #include "sim/VirtualTime.h"
 
 #include <QApplication>
@@ -36,20 +37,17 @@ bool save(QWidget& window, const QDir& dir, const char* name) {
     return ok;
 }
 
-// A ring-indicator input that toggles at every sample while virtual time moves 1 ms per sample:
-// 500 rising edges a second.
+// A ring-indicator input that toggles at every sample; sampled once per millisecond, it gives 500
+// rising edges a second.
 class ToggledInput final : public brenlo::PortIo {
 public:
-    explicit ToggledInput(VirtualTime& time) : time_(time) {}
     void write(std::uint32_t, std::uint8_t) override {}
     std::uint8_t read(std::uint32_t) override {
-        time_.waitUntil(time_.now() + std::chrono::milliseconds(1));
         high_ = !high_;
         return high_ ? brenlo::kRingIndicator : 0;
     }
 
 private:
-    VirtualTime& time_;
     bool high_ = false;
 };
 
@@ -103,10 +101,12 @@ int main(int argc, char** argv) {
     }
     {
         VirtualTime time;
-        ToggledInput input(time);
-        brenlo::MainWindow form(input, brenlo::kCom1Base, time, time);
-        time.post(std::chrono::milliseconds(1500), [&] { click(form, "ToolButton5"); });
+        brenlo::VirtualSampling sampling(time, std::chrono::milliseconds(1));
+        ToggledInput input;
+        brenlo::MainWindow form(input, brenlo::kCom1Base, time, time, sampling);
         click(form, "ToolButton4");
+        time.post(std::chrono::milliseconds(1500), [&] { click(form, "ToolButton5"); });
+        time.advance(std::chrono::milliseconds(1500));
         ok &= save(form, dir, "brenlo.png");
     }
     {

@@ -30,15 +30,16 @@ QString imageName(int n) {
 
 } // namespace
 
-MainWindow::MainWindow(PortIo& portIo, std::uint32_t base, TimerFactory& timers, EventPump& events,
-                       QWidget* parent)
+MainWindow::MainWindow(PortIo& portIo, std::uint32_t base, const Clock& clock, TimerFactory& timers,
+                       SamplingThread& samplingThread, QWidget* parent)
     : QWidget(parent), strip_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Brenlo"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/brenlo/app.png")));
     buildToolBar();
     buildDisplay();
-    engine_ = std::make_unique<MeterEngine>(portIo, base, timers, events, *frequencyRow_, *periodRow_);
+    engine_ = std::make_unique<MeterEngine>(portIo, base, clock, timers, samplingThread, *frequencyRow_,
+                                            *periodRow_);
     connectControls();
     fixWindow(this, kClientWidth, kClientHeight);
     mirrorState();

@@ -13,8 +13,8 @@ namespace brenlo {
 
 // The frequency meter's main window: the toolbar and the yellow two-row display (Hz, ms). It only
 // wires: clicks go to the engine, which it owns, and the toolbar mirrors the engine's run state.
-// Creating the window writes DTR on; closing it, even while measuring, runs the
-// shutdown writes, ends the measurement and emits closed(), after which the program ends.
+// Creating the window writes DTR on; closing it, even while measuring, runs the shutdown writes,
+// ends the measurement and emits closed(), after which the program ends.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -22,8 +22,10 @@ public:
     static constexpr int kClientHeight = 121;
     static inline const QColor kLit{255, 255, 0};
 
-    MainWindow(PortIo& portIo, std::uint32_t base, TimerFactory& timers, EventPump& events,
-               QWidget* parent = nullptr);
+    // base: the UART's first register port; samplingThread: where the input is sampled while
+    // measuring (a SystemSamplingThread in the program).
+    MainWindow(PortIo& portIo, std::uint32_t base, const Clock& clock, TimerFactory& timers,
+               SamplingThread& samplingThread, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     MeterEngine& engine() { return *engine_; }

@@ -4,29 +4,24 @@
 
 namespace brenlo {
 
-namespace {
-
-const QString kLow = QStringLiteral("0");
-const QString kHigh = QStringLiteral("1");
-
-} // namespace
-
-MeterEngine::MeterEngine(PortIo& portIo, std::uint32_t base, TimerFactory& timers, EventPump& events,
-                         Field& frequencyRow, Field& periodRow)
-    : portIo_(portIo), base_(base), events_(events), frequencyRow_(frequencyRow), periodRow_(periodRow),
-      secondTimer_(timers.createTimer()) {
-    input_.onChange = [this] { inputChanged(); };
+MeterEngine::MeterEngine(PortIo& portIo, std::uint32_t base, const Clock& clock, TimerFactory& timers,
+                         SamplingThread& samplingThread, Field& frequencyRow, Field& periodRow)
+    : portIo_(portIo), base_(base), samplingThread_(samplingThread), frequencyRow_(frequencyRow),
+      periodRow_(periodRow), sampler_(portIo, base, clock), secondTimer_(timers.createTimer()) {
     secondTimer_->onTimeout = [this] { secondTick(); };
     secondTimer_->setInterval(1000);
     secondTimer_->setEnabled(true);
 }
 
-MeterEngine::~MeterEngine() = default;
+MeterEngine::~MeterEngine() {
+    if (measuring_)
+        samplingThread_.stop();
+}
 
 void MeterEngine::startUp() {
     portIo_.write(base_ + kModemControl, kDtrOnly);
     // Written without blanking: the row's cells still show the blank glyph.
-    frequencyRow_.write(kLow);
+    frequencyRow_.write(QStringLiteral("0"));
 }
 
 void MeterEngine::shutDown() {
@@ -43,37 +38,37 @@ void MeterEngine::startMeasuring() {
     if (closed_)
         return;
     setMeasuring(true);
-    if (looping_)
-        return;
-    looping_ = true;
-    // Each pass samples and counts before it lets any other handler run; nothing is drawn here.
-    do {
-        input_.setText((portIo_.read(base_ + kModemStatus) & kRingIndicator) ? kHigh : kLow);
-        events_.processEvents();
-    } while (measuring_);
-    looping_ = false;
 }
 
 void MeterEngine::stopMeasuring() {
     setMeasuring(false);
 }
 
+// The buttons follow first; the sampling starts or stops only on a real change of the run state.
 void MeterEngine::setMeasuring(bool on) {
+    const bool was = measuring_;
     measuring_ = on;
     if (onStateChanged)
         onStateChanged();
+    if (on && !was) {
+        sampler_.beginRun();
+        samplingThread_.start(sampler_);
+    } else if (!on && was) {
+        samplingThread_.stop();
+    }
 }
 
-void MeterEngine::inputChanged() {
-    if (input_.text() == kHigh)
-        ++pulses_;
+QString MeterEngine::inputState() const {
+    return sampler_.inputHigh() ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 void MeterEngine::secondTick() {
-    const SecondRows rows = secondRows(pulses_);
-    secondCount_ = pulses_;
+    const Sampler::Second second = sampler_.takeSecond();
+    secondCount_ = second.pulses;
+    secondSamples_ = second.samples;
+    secondLongestGap_ = second.longestGap;
+    const SecondRows rows = secondRows(secondCount_);
     frequencyRow_.redraw(rows.frequency);
-    pulses_ = 0;
     periodRow_.redraw(rows.period);
     if (onSecondTick)
         onSecondTick();

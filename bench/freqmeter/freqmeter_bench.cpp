@@ -1,18 +1,21 @@
-// How fast the measurement loop samples, and how well it counts: for each input frequency the
-// simulator's square wave (50 % duty, on the monotonic clock) is measured over five full second
-// ticks, after the tick that ends the partial first second. Prints the figures; takes a minute or so.
-// The loop has the processor to itself only on an idle machine: a pause longer than half a period
-// of the wave loses edges, so each line also shows the processor share the loop got and its
-// longest pause between two reads.
-//   freqmeter_bench [highest frequency to try, Hz]
+// How fast the meter samples on its sampling thread, and how well it counts. For each input
+// frequency the simulator's square wave (50 % duty, on the monotonic clock) is measured over full
+// second ticks, after the tick that ends the partial first second, with the real engine, sampling
+// thread, second-tick timer and Qt event loop, on the Qt platform the run is given (offscreen when
+// none is). Beside each reading stands the longest time between two of its samples: a gap longer
+// than half a period of the wave loses edges. A bare loop of clock reads first shows how much this
+// machine holds up a busy thread by itself. Takes about 40 s.
+//   freqmeter_bench [second ticks per frequency, default 5; 1 for a quick run]
 
 #include "FieldWriter.h"
 #include "MeterEngine.h"
 #include "PortIo.h"
 #include "RealSeams.h"
+#include "SamplingThread.h"
 #include "brenlo_sim.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -24,138 +27,168 @@
 
 namespace {
 
-constexpr int kTicks = 5;
+using namespace std::chrono_literals;
 
-struct Reading {
-    double hz;
-    std::vector<std::uint64_t> counts;
-    double samplesPerSecond;
-    double worstError;   // largest |count - hz| / hz of the five
-    bool within1Percent; // every count within 1 % of hz, give or take the one count any counter may be off
-    double cpuShare;     // processor time the loop got over wall time: below 1 on a busy machine
-    double longestGapUs;
-};
+double seconds(Nanos d) {
+    return std::chrono::duration<double>(d).count();
+}
 
-double cpuSeconds() {
+double microseconds(Nanos d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+Nanos processorTime() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-Reading measure(brenlo::MeterEngine& engine, const SystemClock& clock, double hz) {
-    brenlo_sim_set_wave(hz, 50);
-    Reading r{hz, {}, 0, 0, false, 0, 0};
-    int ticks = 0;
-    Nanos firstTickAt{};
-    double cpuAtFirstTick = 0;
-    std::uint64_t readsAtFirstTick = 0;
-    engine.onSecondTick = [&] {
-        if (ticks++ == 0) {
-            firstTickAt = clock.monotonic();
-            cpuAtFirstTick = cpuSeconds();
-            readsAtFirstTick = brenlo_sim_reads();
-            return;
-        }
-        r.counts.push_back(engine.secondCount());
-        if (static_cast<int>(r.counts.size()) == kTicks) {
-            const double seconds = std::chrono::duration<double>(clock.monotonic() - firstTickAt).count();
-            r.samplesPerSecond = static_cast<double>(brenlo_sim_reads() - readsAtFirstTick) / seconds;
-            r.cpuShare = (cpuSeconds() - cpuAtFirstTick) / seconds;
-            engine.stopMeasuring();
-        }
+    auto time = [](const timeval& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
     };
-    engine.startMeasuring();
-    r.longestGapUs = static_cast<double>(brenlo_sim_longest_gap_ns()) / 1000;
-    for (std::uint64_t c : r.counts)
-        r.worstError = std::max(r.worstError, std::abs(static_cast<double>(c) - hz) / hz);
-    r.within1Percent = std::all_of(r.counts.begin(), r.counts.end(), [hz](std::uint64_t c) {
-        return std::abs(static_cast<double>(c) - hz) <= 1 + 0.01 * hz;
-    });
-    return r;
+    return time(usage.ru_utime) + time(usage.ru_stime);
 }
 
-// How much a bare loop of clock reads is held up on this machine, with no Qt and no port at all:
-// what the measurement loop cannot do better than.
-void printMachineNoise(const SystemClock& clock) {
-    constexpr auto kProbe = std::chrono::seconds(2);
-    constexpr Nanos kNoticeable = std::chrono::microseconds(10);
+// How much a bare loop of clock reads stands still on this machine, with no Qt, port or second
+// thread: the share of its time spent in gaps over 10 us.
+void printMachineStalls(const SystemClock& clock) {
+    constexpr Nanos kProbe = 2s;
+    constexpr Nanos kNoticeable = 10us;
     const Nanos start = clock.monotonic();
     Nanos previous = start;
-    Nanos paused{};
-    Nanos longest{};
+    Nanos stalled{0};
+    Nanos longest{0};
+    long stalls = 0;
     for (Nanos now = start; now - start < kProbe; now = clock.monotonic()) {
         const Nanos gap = now - previous;
-        if (gap > kNoticeable)
-            paused += gap;
+        if (gap > kNoticeable) {
+            stalled += gap;
+            ++stalls;
+        }
         longest = std::max(longest, gap);
         previous = now;
     }
-    std::printf("machine: a bare loop of clock reads stood still %.1f ms per second in pauses over 10 us, "
-                "longest %.0f us\n",
-                std::chrono::duration<double, std::milli>(paused).count() / 2,
-                std::chrono::duration<double, std::micro>(longest).count());
+    std::printf("machine: a bare loop of clock reads spent %.3f %% of its time in gaps over 10 us "
+                "(%ld gaps, longest %.0f us)\n",
+                100 * seconds(stalled) / seconds(kProbe), stalls, microseconds(longest));
 }
 
-void print(const Reading& r) {
-    std::printf("%9.0f Hz  %9.0f samples/s  counts", r.hz, r.samplesPerSecond);
-    for (std::uint64_t c : r.counts)
-        std::printf(" %7llu", static_cast<unsigned long long>(c));
-    std::printf("  worst %7.3f %%  cpu %3.0f %%  longest pause %6.0f us\n", 100 * r.worstError,
-                100 * r.cpuShare, r.longestGapUs);
-    std::fflush(stdout);
-}
+struct Reading {
+    std::uint64_t count;
+    std::uint64_t samples;
+    Nanos longestGap;
+};
+
+// Measures each frequency in turn from the second ticks, then closes the meter and ends the
+// event loop.
+class Bench {
+public:
+    Bench(brenlo::MeterEngine& engine, const SystemClock& clock, std::vector<double> frequencies, int ticks)
+        : engine_(engine), clock_(clock), frequencies_(std::move(frequencies)), ticks_(ticks) {
+        engine_.onSecondTick = [this] { secondTick(); };
+    }
+
+    void startNext() {
+        waveStart_ = clock_.monotonic();
+        brenlo_sim_set_wave(frequencies_[next_], 50);
+        ticksSinceStart_ = 0;
+        readings_.clear();
+        engine_.startMeasuring();
+    }
+
+    double samplesPerSecond() const { return totalSamples_ / totalSeconds_; }
+
+private:
+    void secondTick() {
+        if (!engine_.measuring())
+            return;
+        if (++ticksSinceStart_ == 1) {
+            firstTickAt_ = clock_.monotonic();
+            processorAtFirstTick_ = processorTime();
+            return;
+        }
+        readings_.push_back({engine_.secondCount(), engine_.secondSamples(), engine_.secondLongestGap()});
+        if (static_cast<int>(readings_.size()) < ticks_)
+            return;
+        const Nanos lastTickAt = clock_.monotonic();
+        const Nanos processor = processorTime() - processorAtFirstTick_;
+        engine_.stopMeasuring();
+        print(lastTickAt, processor);
+        if (++next_ < frequencies_.size()) {
+            startNext();
+        } else {
+            engine_.shutDown();
+            QCoreApplication::quit();
+        }
+    }
+
+    void print(Nanos lastTickAt, Nanos processor) {
+        const double hz = frequencies_[next_];
+        const double elapsed = seconds(lastTickAt - firstTickAt_);
+        // The simulated wave rises at waveStart_ and every period after it.
+        const double expected = std::floor(seconds(lastTickAt - waveStart_) * hz) -
+                                std::floor(seconds(firstTickAt_ - waveStart_) * hz);
+        std::uint64_t counted = 0;
+        std::uint64_t samples = 0;
+        std::printf("%7.0f Hz ", hz);
+        for (const Reading& r : readings_) {
+            std::printf(" %6llu (%4.0f us)", static_cast<unsigned long long>(r.count),
+                        microseconds(r.longestGap));
+            counted += r.count;
+            samples += r.samples;
+        }
+        if (expected > 0)
+            std::printf("  lost %7.3f %%", 100 * (expected - static_cast<double>(counted)) / expected);
+        else
+            std::printf("  lost       - "); // no edge fell into the readings' time
+        std::printf("  %6.2f M samples/s  cpu %3.0f %%\n", static_cast<double>(samples) / elapsed / 1e6,
+                    100 * seconds(processor) / elapsed);
+        std::fflush(stdout);
+        totalSamples_ += static_cast<double>(samples);
+        totalSeconds_ += elapsed;
+    }
+
+    brenlo::MeterEngine& engine_;
+    const SystemClock& clock_;
+    const std::vector<double> frequencies_;
+    const int ticks_;
+    std::size_t next_ = 0;
+    Nanos waveStart_{0};
+    int ticksSinceStart_ = 0;
+    Nanos firstTickAt_{0};
+    Nanos processorAtFirstTick_{0};
+    std::vector<Reading> readings_;
+    double totalSamples_ = 0;
+    double totalSeconds_ = 0;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const double ceiling = argc > 1 ? std::atof(argv[1]) : 400'000;
+    const int ticks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     double load[1] = {0};
     getloadavg(load, 1);
-    std::printf(
-        "Brenlo measurement loop on the simulator: %d second ticks per frequency, load average %.2f\n",
-        kTicks, load[0]);
-    SystemSeams seams;
+    std::printf("Brenlo sampling on the simulator: platform %s, %d second ticks per frequency, "
+                "load average %.2f\n",
+                qPrintable(QGuiApplication::platformName()), ticks, load[0]);
+    SystemClock clock;
     // Before the second tick starts: a probe that holds up the event loop would make its next tick late.
-    printMachineNoise(seams.clock);
-    brenlo::LibraryPortIo port;
+    printMachineStalls(clock);
+
+    SystemTimerFactory timers;
+    brenlo::SystemSamplingThread samplingThread;
+    brenlo::LibraryPortIo portIo;
     SimField frequencyRow(4);
     SimField periodRow(4);
-    brenlo::MeterEngine engine(port, brenlo::kCom1Base, seams.timers, seams.events, frequencyRow, periodRow);
+    brenlo::MeterEngine engine(portIo, brenlo::kCom1Base, clock, timers, samplingThread, frequencyRow,
+                               periodRow);
     engine.startUp();
-
-    std::vector<double> frequencies{1, 1'000, 10'000, 20'000, 50'000};
-    for (double hz = 100'000; hz <= ceiling; hz += 25'000)
-        frequencies.push_back(hz);
-
-    // Every frequency up to 50 kHz is measured; above, the first one out of 1 % ends the search.
-    std::vector<Reading> readings;
-    double highestWithin1Percent = 0;
-    bool allWithin = true;
-    for (double hz : frequencies) {
-        readings.push_back(measure(engine, seams.clock, hz));
-        print(readings.back());
-        allWithin = allWithin && readings.back().within1Percent;
-        if (allWithin)
-            highestWithin1Percent = hz;
-        else if (hz >= 100'000)
-            break;
-    }
-
-    double slowest = readings.front().samplesPerSecond;
-    for (const Reading& r : readings)
-        slowest = std::min(slowest, r.samplesPerSecond);
-    const auto& at1k = readings[1].counts;
-    const auto [min1k, max1k] = std::minmax_element(at1k.begin(), at1k.end());
-    std::printf("loop rate: at least %.0f samples/s\n", slowest);
-    std::printf("1 kHz: counts %llu to %llu (target within 1 of 1000)\n",
-                static_cast<unsigned long long>(*min1k), static_cast<unsigned long long>(*max1k));
-    std::printf("10 kHz: worst error %.3f %% (target 0.1 %%)\n", 100 * readings[2].worstError);
-    std::printf("highest frequency counted within 1 %% (+-1 count): %.0f Hz (target 100000 Hz)\n",
-                highestWithin1Percent);
-    engine.shutDown();
+    std::printf("readings, each with the longest gap between two of its samples; edges lost; sampling "
+                "rate; processor share of the whole program\n");
+    Bench bench(engine, clock, {1, 1'000, 10'000, 20'000, 50'000, 100'000}, ticks);
+    QTimer::singleShot(0, [&] { bench.startNext(); });
+    QGuiApplication::exec();
+    std::printf("samples per second over all frequencies: %.2f M\n", bench.samplesPerSecond() / 1e6);
     return 0;
 }

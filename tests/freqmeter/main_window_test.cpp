@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "PortIo.h"
 #include "brenlo_sim.h"
+#include "sim/VirtualSampling.h"
 #include "sim/VirtualTime.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -23,29 +23,14 @@ namespace {
 using namespace std::chrono_literals;
 using brenlo::MainWindow;
 
-// The simulator's UART, where each read takes `step` of virtual time: the simulator, stepped by the
-// same amount per read, shows the wave at the same moments as the window's virtual clock.
-class SteppedSimulatorPort final : public brenlo::PortIo {
-public:
-    SteppedSimulatorPort(VirtualTime& time, Nanos step) : time_(time), step_(step) {
-        brenlo_sim_reset();
-        brenlo_sim_set_step(static_cast<std::uint64_t>(step.count()));
-    }
-    std::uint8_t read(std::uint32_t port) override {
-        // A loop that never ends fails the test instead of hanging it.
-        if (time_.now() > 60s)
-            throw std::runtime_error("the measurement loop ran on past 60 s");
-        const std::uint8_t value = library_.read(port);
-        time_.waitUntil(time_.now() + step_);
-        return value;
-    }
-    void write(std::uint32_t port, std::uint8_t value) override { library_.write(port, value); }
+constexpr Nanos kSamplePeriod = 100us;
 
-private:
-    brenlo::LibraryPortIo library_;
-    VirtualTime& time_;
-    Nanos step_;
-};
+// The simulator's UART, sampled every 100 us of virtual time: stepped by as much per read, the
+// simulator shows its wave at the same moments as the window's virtual clock.
+void resetSimulator() {
+    brenlo_sim_reset();
+    brenlo_sim_set_step(static_cast<std::uint64_t>(kSamplePeriod.count()));
+}
 
 using Writes = std::vector<std::pair<std::uint32_t, int>>;
 
@@ -94,9 +79,11 @@ QRect geometryOf(MainWindow& form, const char* name, const char* parent) {
 }
 
 TEST(MeterWindow, StartsUpLaidOutAsTheFrontPanel) {
+    resetSimulator();
     VirtualTime time;
-    SteppedSimulatorPort port(time, 100us);
-    MainWindow form(port, brenlo::kCom1Base, time, time);
+    brenlo::VirtualSampling sampling(time, kSamplePeriod);
+    brenlo::LibraryPortIo portIo;
+    MainWindow form(portIo, brenlo::kCom1Base, time, time, sampling);
     EXPECT_EQ(simulatorWrites(), (Writes{{0x3FC, 1}})) << "DTR on before the window is shown";
 
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Brenlo"));
@@ -181,10 +168,12 @@ class MeterWindowBuilds : public testing::TestWithParam<BuildCase> {};
 
 TEST_P(MeterWindowBuilds, MeasuresAHundredHertzThroughTheSimulator) {
     const std::uint32_t base = GetParam().base;
-    VirtualTime time;
-    SteppedSimulatorPort port(time, 100us);
+    resetSimulator();
     brenlo_sim_set_wave(100, 50);
-    MainWindow form(port, base, time, time);
+    VirtualTime time;
+    brenlo::VirtualSampling sampling(time, kSamplePeriod);
+    brenlo::LibraryPortIo portIo;
+    MainWindow form(portIo, base, time, time, sampling);
     int closed = 0;
     QObject::connect(&form, &MainWindow::closed, [&] { ++closed; });
 
@@ -196,7 +185,8 @@ TEST_P(MeterWindowBuilds, MeasuresAHundredHertzThroughTheSimulator) {
         duringMeasurement.push_back(button(form, "ToolButton5")->isChecked());
     });
     time.post(2500ms, [&] { button(form, "ToolButton5")->click(); });
-    button(form, "ToolButton4")->click(); // returns after Stop
+    button(form, "ToolButton4")->click();
+    time.advance(2500ms);
 
     EXPECT_EQ(duringMeasurement, (std::vector<bool>{false, false, false, true, true, true, false}));
     EXPECT_EQ(brenlo_sim_reads(), 25000u) << "one read per 100 us until Stop at 2.5 s";
@@ -223,16 +213,19 @@ INSTANTIATE_TEST_SUITE_P(Ports, MeterWindowBuilds,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeterWindow, CloseWhileMeasuringEndsTheProgram) {
-    VirtualTime time;
-    SteppedSimulatorPort port(time, 100us);
+    resetSimulator();
     brenlo_sim_set_wave(1000, 50);
-    MainWindow form(port, brenlo::kCom2Base, time, time);
+    VirtualTime time;
+    brenlo::VirtualSampling sampling(time, kSamplePeriod);
+    brenlo::LibraryPortIo portIo;
+    MainWindow form(portIo, brenlo::kCom2Base, time, time, sampling);
     // As the program's main() wires it.
     QObject::connect(&form, &MainWindow::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
 
-    QTimer::singleShot(0, &form, [&] { button(form, "ToolButton4")->click(); });
+    button(form, "ToolButton4")->click();
     time.post(1200ms, [&] { form.close(); });
+    time.advance(1200ms);
     // Only a guard against a hang: the event loop should have ended long before.
     QTimer guard;
     guard.setSingleShot(true);
@@ -241,6 +234,7 @@ TEST(MeterWindow, CloseWhileMeasuringEndsTheProgram) {
 
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(form.isVisible());
+    time.advance(1s);
     EXPECT_EQ(brenlo_sim_reads(), 12000u) << "sampling ended with the close";
     EXPECT_EQ(simulatorWrites(), (Writes{{0x2FC, 1}, {0x2FB, 0}, {0x2FC, 0}}));
 }

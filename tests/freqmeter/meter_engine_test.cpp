@@ -1,11 +1,11 @@
 #include "MeterEngine.h"
 
+#include "sim/VirtualSampling.h"
 #include "sim/VirtualTime.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -17,24 +17,19 @@ using namespace std::chrono_literals;
 using brenlo::MeterEngine;
 
 // The UART as the engine sees it: the modem status shows an input given as a function of virtual
-// time (whole milliseconds), each read takes readCost of virtual time, and writes are recorded.
+// time (whole milliseconds), and writes are recorded.
 class ScriptedPort final : public brenlo::PortIo {
 public:
     explicit ScriptedPort(VirtualTime& time) : time_(time) {}
 
     std::function<bool(long long ms)> input = [](long long) { return false; };
     std::uint8_t otherBits = 0;
-    Nanos readCost = 1ms;
 
     std::uint8_t read(std::uint32_t port) override {
-        // A loop that never ends fails the test instead of hanging it.
-        if (time_.now() > 60s)
-            throw std::runtime_error("the measurement loop ran on past 60 s");
         ++reads;
         lastReadPort = port;
         lastReadAt = time_.now();
         const bool high = input(time_.now() / 1ms);
-        time_.waitUntil(time_.now() + readCost);
         return static_cast<std::uint8_t>((otherBits & ~0x40) | (high ? 0x40 : 0));
     }
     void write(std::uint32_t port, std::uint8_t value) override { writes.emplace_back(port, value); }
@@ -55,10 +50,11 @@ std::function<bool(long long)> wave(long long periodMs) {
     return [periodMs](long long ms) { return ms % periodMs < periodMs / 2; };
 }
 
+// The engine sampling once per millisecond of virtual time.
 class MeterFixture {
 public:
     explicit MeterFixture(std::uint32_t base = brenlo::kCom1Base)
-        : port(time), engine(port, base, time, time, frequencyRow, periodRow) {
+        : port(time), engine(port, base, time, time, sampling, frequencyRow, periodRow) {
         engine.startUp();
         engine.onSecondTick = [this] { counts.push_back(engine.secondCount()); };
     }
@@ -72,6 +68,7 @@ public:
 
     VirtualTime time;
     ScriptedPort port;
+    brenlo::VirtualSampling sampling{time, 1ms};
     SimField frequencyRow{4};
     SimField periodRow{4};
     MeterEngine engine;
@@ -171,10 +168,10 @@ TEST(MeterEngine, CountsRisingEdgesBetweenStartAndStop) {
     }
 }
 
-TEST(MeterEngine, StoppedMeansNotSampledAndTheCommandsComeBack) {
+TEST(MeterEngine, StoppedMeansNotSampledAndTheControlsComeBack) {
     MeterFixture m;
     m.port.input = wave(100);
-    std::vector<std::pair<bool, bool>> states; // (measuring, commands enabled) at each Start/Stop
+    std::vector<std::pair<bool, bool>> states; // (measuring, controls enabled) at each Start/Stop
     m.engine.onStateChanged = [&] { states.emplace_back(m.engine.measuring(), m.engine.controlsEnabled()); };
     EXPECT_FALSE(m.engine.measuring());
     EXPECT_TRUE(m.engine.controlsEnabled());
@@ -184,6 +181,7 @@ TEST(MeterEngine, StoppedMeansNotSampledAndTheCommandsComeBack) {
     m.stopAt(800ms);
     m.time.advance(3s);
     EXPECT_EQ(states, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}, {false, true}}));
+    EXPECT_FALSE(m.sampling.running());
     EXPECT_EQ(m.port.lastReadAt, 699ms) << "the pass running at Stop is the last";
     EXPECT_EQ(m.port.reads, 700);
     EXPECT_EQ(m.engine.pulseCounter(), 0u);
@@ -203,20 +201,32 @@ TEST(MeterEngine, EachTickRedrawsBothRowsSoNoStaleDigitsRemain) {
                         {"  25", "  40"}, {"   1", "1000"}, {"   0", "   0"}}));
 }
 
-TEST(MeterEngine, CloseWhileMeasuringEndsTheLoopAfterBothShutdownWrites) {
+TEST(MeterEngine, EachTickTellsHowItsSecondWasSampled) {
+    MeterFixture m;
+    std::vector<std::pair<std::uint64_t, Nanos>> seconds; // (samples, longest gap) at each tick
+    m.engine.onSecondTick = [&] {
+        seconds.emplace_back(m.engine.secondSamples(), m.engine.secondLongestGap());
+    };
+    m.startAt(0ms);
+    m.stopAt(1500ms);
+    m.startAt(1800ms);
+    m.stopAt(2900ms);
+    m.time.advance(4s);
+    EXPECT_EQ(seconds,
+              (std::vector<std::pair<std::uint64_t, Nanos>>{{1000, 1ms}, {700, 1ms}, {900, 1ms}, {0, 0ms}}))
+        << "the time stopped between 1.5 s and 1.8 s is no gap between samples";
+}
+
+TEST(MeterEngine, CloseWhileMeasuringEndsTheSamplingAfterBothShutdownWrites) {
     MeterFixture m;
     m.port.input = wave(100);
-    bool startReturned = false;
-    m.time.post(0ms, [&] {
-        m.engine.startMeasuring();
-        startReturned = true;
-    });
+    m.startAt(0ms);
     m.time.post(1200ms, [&] { m.engine.shutDown(); });
     m.time.advance(3s);
 
-    EXPECT_TRUE(startReturned);
     EXPECT_TRUE(m.engine.closed());
     EXPECT_FALSE(m.engine.measuring());
+    EXPECT_FALSE(m.sampling.running());
     EXPECT_EQ(m.port.writes, (Writes{{0x3FC, 1}, {0x3FB, 0}, {0x3FC, 0}}));
     EXPECT_EQ(m.port.lastReadAt, 1199ms) << "nothing is sampled after the close";
 

@@ -1,0 +1,23 @@
+#include "VirtualSampling.h"
+
+namespace brenlo {
+
+void VirtualSampling::start(Sampler& sampler) {
+    running_ = true;
+    ++run_;
+    passAndFollow(sampler);
+}
+
+void VirtualSampling::stop() {
+    running_ = false;
+}
+
+void VirtualSampling::passAndFollow(Sampler& sampler) {
+    sampler.samplePass();
+    time_.post(time_.now() + period_, [this, &sampler, run = run_] {
+        if (running_ && run == run_)
+            passAndFollow(sampler);
+    });
+}
+
+} // namespace brenlo
