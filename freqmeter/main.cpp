@@ -4,6 +4,7 @@
 #include "MeterStart.h"
 #include "PortIo.h"
 #include "RealSeams.h"
+#include "SamplingThread.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
         return runInstrument(argc, argv, [] {
             SystemSeams seams;
             brenlo::LibraryPortIo portIo;
-            brenlo::MainWindow mainWindow(portIo, kPortBase, seams.timers, seams.events);
+            // Made before the window, so that it outlives the window's engine.
+            brenlo::SystemSamplingThread samplingThread;
+            brenlo::MainWindow mainWindow(portIo, kPortBase, seams.clock, seams.timers, samplingThread);
             brenlo::TForm3 aboutWindow(INSTRUMENT_PORT);
             brenlo::TForm4 helpWindow(INSTRUMENT_PORT);
             return runMainWindow(mainWindow, aboutWindow, helpWindow);

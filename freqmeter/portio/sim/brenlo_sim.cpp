@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,10 @@ Simulator fromEnvironment() {
     return sim;
 }
 
+// The meter samples on a thread of its own while the GUI thread writes and tests read the figures:
+// every call holds this lock.
+std::mutex simMutex;
+
 Simulator& sim() {
     static Simulator instance = fromEnvironment();
     return instance;
@@ -84,18 +89,21 @@ Simulator& sim() {
 
 // Nothing to grant and no privilege to give up: the simulator only says it was asked.
 BRENLO_SIM_API int brenlo_prepare(uint32_t base) {
+    const std::lock_guard lock(simMutex);
     if (sim().trace)
         std::fprintf(stderr, "brenlo-sim: prepare 0x%X\n", static_cast<unsigned>(base));
     return 0;
 }
 
 BRENLO_SIM_API void DlPortWritePortUchar(uint32_t port, uint8_t value) {
+    const std::lock_guard lock(simMutex);
     sim().writes.emplace_back(port, value);
     if (sim().trace)
         std::fprintf(stderr, "brenlo-sim: write 0x%X <- 0x%02X\n", static_cast<unsigned>(port), value);
 }
 
 BRENLO_SIM_API uint8_t DlPortReadPortUchar(uint32_t port) {
+    const std::lock_guard lock(simMutex);
     Simulator& s = sim();
     ++s.reads;
     s.lastReadPort = port;
@@ -105,47 +113,57 @@ BRENLO_SIM_API uint8_t DlPortReadPortUchar(uint32_t port) {
 }
 
 BRENLO_SIM_API void brenlo_sim_reset(void) {
+    const std::lock_guard lock(simMutex);
     const bool trace = sim().trace;
     sim() = Simulator{};
     sim().trace = trace;
 }
 
 BRENLO_SIM_API void brenlo_sim_set_level(int high) {
+    const std::lock_guard lock(simMutex);
     sim().wave = false;
     sim().level = high != 0;
 }
 
 BRENLO_SIM_API void brenlo_sim_set_wave(double hz, double duty_percent) {
+    const std::lock_guard lock(simMutex);
     sim().setWave(hz, duty_percent);
 }
 
 BRENLO_SIM_API void brenlo_sim_set_step(uint64_t step_ns) {
+    const std::lock_guard lock(simMutex);
     sim().stepNs = step_ns;
     sim().steppedNs = 0;
     sim().originNs = monotonicNs();
 }
 
 BRENLO_SIM_API void brenlo_sim_set_other_status_bits(uint8_t bits) {
+    const std::lock_guard lock(simMutex);
     sim().otherBits = bits;
 }
 
 BRENLO_SIM_API uint64_t brenlo_sim_reads(void) {
+    const std::lock_guard lock(simMutex);
     return sim().reads;
 }
 
 BRENLO_SIM_API uint64_t brenlo_sim_longest_gap_ns(void) {
+    const std::lock_guard lock(simMutex);
     return static_cast<uint64_t>(sim().longestGapNs);
 }
 
 BRENLO_SIM_API uint32_t brenlo_sim_last_read_port(void) {
+    const std::lock_guard lock(simMutex);
     return sim().lastReadPort;
 }
 
 BRENLO_SIM_API size_t brenlo_sim_write_count(void) {
+    const std::lock_guard lock(simMutex);
     return sim().writes.size();
 }
 
 BRENLO_SIM_API int brenlo_sim_write_at(size_t i, uint32_t* port, uint8_t* value) {
+    const std::lock_guard lock(simMutex);
     if (i >= sim().writes.size())
         return 0;
     *port = sim().writes[i].first;
@@ -154,5 +172,6 @@ BRENLO_SIM_API int brenlo_sim_write_at(size_t i, uint32_t* port, uint8_t* value)
 }
 
 BRENLO_SIM_API void brenlo_sim_clear_writes(void) {
+    const std::lock_guard lock(simMutex);
     sim().writes.clear();
 }
