@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with COM1/COM2 bound to paths that are no real port, unpacks it into a
 # scratch root, checks what it installs, and starts every installed program on the offscreen
-# platform as an unprivileged user: each must come up and end cleanly on a close request (SIGTERM).
-# The meter runs with the simulator library in front of the real one.
+# platform (as nobody when run as root, else as the current user): each must come up and end
+# cleanly on a close request (SIGTERM). The meters run on the build's port simulator only.
 # Usage: packaging/test_package.sh [build-dir]   (a fresh build there unless it is already configured)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
         -DBUILD_BENCHMARKS=OFF -DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2 >/dev/null
 fi
 grep -q '^CMAKE_INSTALL_PREFIX:PATH=/usr$' "$build/CMakeCache.txt" || { echo "$build is not configured for /usr"; exit 1; }
-grep -q '^COM1_DEVICE:STRING=/nonexistent' "$build/CMakeCache.txt" || { echo "$build is bound to a real port"; exit 1; }
+com1="$(sed -n 's/^COM1_DEVICE:STRING=//p' "$build/CMakeCache.txt")"
+com2="$(sed -n 's/^COM2_DEVICE:STRING=//p' "$build/CMakeCache.txt")"
+[[ $com1 == /nonexistent/* && $com2 == /nonexistent/* ]] || { echo "$build is bound to a real port"; exit 1; }
 cmake --build "$build" -j"$(nproc)"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/bench-instruments_*.deb)"
@@ -23,10 +25,8 @@ echo "package: $deb"
 dpkg-deb -f "$deb" Depends
 
 root="$(mktemp -d)"
-runtime="$(mktemp -d)"
-trap 'rm -rf "$root" "$runtime"' EXIT
+trap 'rm -rf "$root"' EXIT
 chmod 755 "$root"
-chown nobody "$runtime"
 dpkg-deb -x "$deb" "$root"
 libdir="$(cd "$root" && ls -d usr/lib/*/brenlo 2>/dev/null || ls -d usr/lib/brenlo)"
 
@@ -56,24 +56,13 @@ if apt-cache policy libqt6widgets6 2>/dev/null | grep -q "Candidate: [0-9]"; the
     apt-get install --simulate -qq "./$deb" >/dev/null || { echo "apt cannot install $deb"; fail=1; }
 fi
 
-# The meter must never run on the real port library here: without the simulator, stop.
-simlib="$(find "$build" -path '*sim/libbrenlo.so' | head -n 1)"
-[ -n "$simlib" ] || { echo "the port simulator was not built; the meters are not started"; exit 1; }
-sim="$(cd "$(dirname "$simlib")" && pwd)"
+# The installed programs; as root they run as nobody, otherwise as the current user.
+[ "$(id -u)" -eq 0 ] || echo "package: not root, so the switch to nobody is skipped: the programs run as $(id -un)"
 for p in "${programs[@]}"; do
-    libs=""
-    [[ $p == brenlo-* ]] && libs="$sim:$root/$libdir"
-    setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" LD_LIBRARY_PATH="$libs" \
-        "$root/usr/bin/$p" 2>"$runtime/$p.err" &
-    pid=$!
-    sleep 2
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "$p did not stay up:"; cat "$runtime/$p.err"; fail=1; continue
-    fi
-    kill -TERM "$pid"
-    if wait "$pid"; then echo "$p: came up and ended cleanly"; else
-        echo "$p: exit $? after a close request"; cat "$runtime/$p.err"; fail=1
-    fi
+    device="$com1"
+    [[ $p == *-com2 ]] && device="$com2"
+    simulator=()
+    [[ $p == brenlo-* ]] && simulator=("$build/freqmeter/sim")
+    tests/programs/start_and_close.sh "$root/usr/bin/$p" "$device" "${simulator[@]}" || fail=1
 done
 [ "$fail" -eq 0 ] && echo "package: all checks passed" || { echo "package: checks failed"; exit 1; }

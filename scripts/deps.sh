@@ -8,7 +8,7 @@ packages=(
     fonts-liberation
     xvfb xauth
     clang libclang-rt-14-dev
-    pandoc desktop-file-utils dpkg-dev file util-linux
+    pandoc desktop-file-utils dpkg-dev file util-linux python3
 )
 missing=()
 for p in "${packages[@]}"; do

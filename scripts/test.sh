@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Builds everything from scratch and runs every test: the normal build, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of the RTF reader's fuzzer.
-# COM1 and COM2 are bound to paths that are no real port: no test ever touches a serial port.
+# COM1 and COM2 are bound to paths that are no real port: no test ever touches a serial port. Any
+# compiler warning fails the build. Runs as root (CI) or as an ordinary user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-fake="-DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2"
+options=(-DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2 -DWARNINGS_AS_ERRORS=ON)
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
 rm -rf build/test build/asan build/fuzz
 echo "== build and test"
-cmake -S . -B build/test $fake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake -S . -B build/test "${options[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build/asan $fake -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build/asan "${options[@]}" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build/asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan --output-on-failure -j"$jobs"

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build="${1:-build/fuzz}"
 seconds="${2:-30}"
 CC=clang CXX=clang++ cmake -S . -B "$build" -DBUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF \
-    -DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2 >/dev/null
+    -DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2 -DWARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target rtf_reader_fuzz
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
