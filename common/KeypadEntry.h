@@ -1,10 +1,10 @@
 #pragma once
 
+#include "FieldWriter.h"
 #include "TextValue.h"
 
 #include <QString>
 #include <functional>
-#include <utility>
 
 // A value field the keypad types into. Each digit is appended to its decimal text and "Del" sets
 // it to "0"; an entry started after "Del" so keeps its leading zero ("07"). Every real change of
@@ -12,9 +12,9 @@
 // turn, whose inner run finds "0" in range and stops.
 class KeypadEntry {
 public:
-    KeypadEntry(QString initial, long long maxValue) : value_(std::move(initial)), maxValue_(maxValue) {
-        value_.onChange = [this] { changed(); };
-    }
+    // display: the field a key redraws with the checked entry; none where the owner's change
+    // handler draws the entry itself.
+    KeypadEntry(QString initial, long long maxValue, Field* display = nullptr);
     KeypadEntry(const KeypadEntry&) = delete;
     KeypadEntry& operator=(const KeypadEntry&) = delete;
 
@@ -22,8 +22,10 @@ public:
     const QString& text() const { return value_.text(); }
     long long number() const { return value_.toInt(); }
 
-    void appendDigit(char digit) { value_.setText(value_.text() + QLatin1Char(digit)); }
-    void clear() { value_.setText(QStringLiteral("0")); }
+    // A digit key and "Del".
+    void appendDigit(char digit);
+    void clear();
+    // Sets the text as a program step, not a key: the display is left to the caller.
     void setText(const QString& text) { value_.setText(text); }
 
     // The owner's change handler, in two halves around the range rule: the first sees the text as
@@ -36,4 +38,5 @@ private:
 
     TextValue value_;
     long long maxValue_;
+    Field* display_;
 };

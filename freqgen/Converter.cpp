@@ -9,17 +9,17 @@ constexpr int kMaxFrequencyHz = 500;
 }
 
 Converter::Converter(Field& converterField)
-    : field_(converterField), frequencyHz_(QStringLiteral("0"), kMaxFrequencyHz) {
-    // Only blanks: the digit handler writes the entry back once the range rule has run.
+    : field_(converterField), frequencyHz_(QStringLiteral("0"), kMaxFrequencyHz, &field_) {
+    // Only blanks: the key writes the entry back once the range rule has run.
     frequencyHz_.beforeRangeRule = [this] { field_.write(blankText(field_.cellCount())); };
 }
 
 void Converter::appendDigit(char digit) {
+    // A digit after a result starts a new entry.
     if (!hzShown_)
-        frequencyHz_.clear();
+        frequencyHz_.setText(QStringLiteral("0"));
     setHzShown(true);
     frequencyHz_.appendDigit(digit);
-    field_.redraw(frequencyHz_.text());
 }
 
 void Converter::convert() {

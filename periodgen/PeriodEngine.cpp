@@ -5,7 +5,7 @@ namespace lunnick {
 PeriodEngine::PeriodEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, Field& display)
     : lines_(lines), display_(display), halfPeriodTimer_(timers.createTimer()),
       indicator_(lines, clock, timers) {
-    // Every change blanks the display first; the keypad's digit handler writes the checked entry back.
+    // Every change blanks the display first; the key then writes the checked entry back.
     entry_.beforeRangeRule = [this] { display_.write(blankText(display_.cellCount())); };
     halfPeriodTimer_->onTimeout = [this] { halfPeriodTick(); };
 }
@@ -29,16 +29,6 @@ void PeriodEngine::shutDown() {
     // The program ends with its window; no tick may reach the closed port meanwhile.
     halfPeriodTimer_->stop();
     indicator_.stop();
-}
-
-void PeriodEngine::appendDigit(char digit) {
-    entry_.appendDigit(digit);
-    display_.redraw(entry_.text());
-}
-
-void PeriodEngine::clearEntry() {
-    entry_.clear();
-    display_.redraw(u"0");
 }
 
 void PeriodEngine::setSignalHigh() {

@@ -28,8 +28,8 @@ public:
     void startUp();
     // Indicator and signal low, port closed, timers stopped: the program then ends.
     void shutDown();
-    void appendDigit(char digit); // keypad digits
-    void clearEntry();            // "Del"
+    void appendDigit(char digit) { entry_.appendDigit(digit); } // keypad digits
+    void clearEntry() { entry_.clear(); }                       // "Del"
     void setSignalHigh();
     void setSignalLow();
     void selectSeconds(); // "sekundy"
@@ -63,7 +63,7 @@ private:
 
     SerialLines& lines_;
     Field& display_;
-    KeypadEntry entry_{QStringLiteral("0"), kMaxValue};
+    KeypadEntry entry_{QStringLiteral("0"), kMaxValue, &display_};
     TextValue phase_{QStringLiteral("0")};
     std::unique_ptr<Timer> halfPeriodTimer_;
     IndicatorBlink indicator_;

@@ -150,16 +150,6 @@ void SequenceEngine::selectRandomBits() {
     setMode(storedSequence_, false);
 }
 
-void SequenceEngine::appendDigit(char digit) {
-    periodMs_.appendDigit(digit);
-    periodField_.redraw(periodMs_.text());
-}
-
-void SequenceEngine::clearEntry() {
-    periodMs_.clear();
-    periodField_.redraw(u"0");
-}
-
 void SequenceEngine::sequenceChanged() {
     sequence_ = editor_.plainText();
     lengthField_.redraw(QString::number(sequence_.size()));

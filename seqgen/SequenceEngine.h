@@ -37,8 +37,8 @@ public:
     void selectStoredSequence();
     void selectRandomBits();
     // A keypad digit appends to the period; "Del" clears it.
-    void appendDigit(char digit);
-    void clearEntry();
+    void appendDigit(char digit) { periodMs_.appendDigit(digit); }
+    void clearEntry() { periodMs_.clear(); }
     // The editor's text changed (typed, cleared or loaded): take the new sequence, redraw l=.
     void sequenceChanged();
 
@@ -76,7 +76,7 @@ private:
     Field& stepField_;
     SequenceEditor& editor_;
 
-    KeypadEntry periodMs_{QStringLiteral("1000"), kMaxPeriodMs};
+    KeypadEntry periodMs_{QStringLiteral("1000"), kMaxPeriodMs, &periodField_};
     TextValue stepCounter_{QStringLiteral("0")};
     TextValue stepValue_;
     std::unique_ptr<Timer> stepTimer_;

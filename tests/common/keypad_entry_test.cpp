@@ -19,6 +19,7 @@ void press(KeypadEntry& entry, const char* keys) {
     }
 }
 
+// Each key redraws the display with the entry as the rule left it.
 TEST(KeypadEntry, AppendsDigitsAndResetsOutOfRangeToZero) {
     struct Case {
         const char* initial;
@@ -42,10 +43,11 @@ TEST(KeypadEntry, AppendsDigitsAndResetsOutOfRangeToZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.initial) + " + " + c.keys);
-        KeypadEntry entry(QString::fromLatin1(c.initial), c.maxValue);
+        SimField display(8);
+        KeypadEntry entry(QString::fromLatin1(c.initial), c.maxValue, &display);
         press(entry, c.keys);
         EXPECT_EQ(entry.text(), QString::fromLatin1(c.text));
-        EXPECT_EQ(entry.number(), entry.value().toInt());
+        EXPECT_EQ(display.trimmed(), entry.text());
     }
 }
 
