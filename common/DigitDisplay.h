@@ -29,5 +29,13 @@ private:
     std::vector<DigitCell*> cells_;
 };
 
-// A black display panel of a window.
-QWidget* makeBlackPanel(QWidget* parent, int x, int y, int w, int h);
+// Left edges of neighbouring cells in a display row, unless a window spaces its cells wider.
+inline constexpr int kCellPitch = kCellWidth + 2;
+
+// A row of digit cells in a display panel, left to right from `first`, `pitch` pixels apart: one
+// cell "Image<n>" for each n of imageNumbers, showing `initial` until it is written.
+std::vector<DigitCell*> makeDigitRow(QWidget* panel, QPoint first, const std::vector<int>& imageNumbers,
+                                     const QPixmap& initial, int pitch = kCellPitch);
+// The same for `count` cells numbered on from firstNumber.
+std::vector<DigitCell*> makeDigitRow(QWidget* panel, QPoint first, int firstNumber, int count,
+                                     const QPixmap& initial, int pitch = kCellPitch);

@@ -33,6 +33,10 @@ inline const QColor kFixedUnlit{128, 128, 128};
 
 // A 16 x 22 opaque glyph: black, dot (c, r) covering x = 1+3c..2+3c, y = 1+3r..2+3r.
 QImage drawGlyph(const DotRows& rows, QColor lit, QColor unlit);
+// The picture of a fixed cell (a letter or a unit), drawn once and never written.
+inline QPixmap fixedGlyph(const DotRows& rows, QColor lit) {
+    return QPixmap::fromImage(drawGlyph(rows, lit, kFixedUnlit));
+}
 
 // The glyphs of one window, prepared once: digits 0 to 9, the comma glyph if the window has one,
 // then the blank glyph. A cell write is a pixmap swap from here.

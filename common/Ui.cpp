@@ -79,6 +79,16 @@ QFrame* makeLoweredPanel(QWidget* parent, int x, int y, int w, int h) {
     return panel;
 }
 
+QFrame* makeBlackPanel(QWidget* parent, int x, int y, int w, int h, bool lowered) {
+    QFrame* panel = lowered ? makeLoweredPanel(parent, x, y, w, h) : new QFrame(parent);
+    panel->setGeometry(x, y, w, h);
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    panel->setPalette(p);
+    return panel;
+}
+
 void fixWindow(QWidget* window, int clientWidth, int clientHeight) {
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -34,6 +34,8 @@ QToolButton* addToolButton(QToolBar* bar, const QString& objectName, const QStri
 
 // A panel with a lowered bevel at the given geometry.
 QFrame* makeLoweredPanel(QWidget* parent, int x, int y, int w, int h);
+// A black display panel at the given geometry; `lowered` gives it a lowered bevel as well.
+QFrame* makeBlackPanel(QWidget* parent, int x, int y, int w, int h, bool lowered = false);
 
 // A fixed-size window (minimise and close, no maximise) with the given client area, centred on the screen.
 void fixWindow(QWidget* window, int clientWidth, int clientHeight);

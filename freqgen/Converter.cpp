@@ -8,28 +8,22 @@ namespace {
 constexpr int kMaxFrequencyHz = 500;
 }
 
-Converter::Converter(Field& converterField) : field_(converterField) {
-    frequencyHz_.onChange = [this] { frequencyChanged(); };
+Converter::Converter(Field& converterField)
+    : field_(converterField), frequencyHz_(QStringLiteral("0"), kMaxFrequencyHz, &field_) {
+    // Only blanks: the key writes the entry back once the range rule has run.
+    frequencyHz_.beforeRangeRule = [this] { field_.write(blankText(field_.cellCount())); };
 }
 
 void Converter::appendDigit(char digit) {
+    // A digit after a result starts a new entry.
     if (!hzShown_)
         frequencyHz_.setText(QStringLiteral("0"));
     setHzShown(true);
-    frequencyHz_.setText(frequencyHz_.text() + QLatin1Char(digit));
-    field_.redraw(frequencyHz_.text());
-}
-
-// Only blanks: the digit handler writes the entry back once validation is done.
-void Converter::frequencyChanged() {
-    field_.write(blankText(field_.cellCount()));
-    const long long f = frequencyHz_.toInt();
-    if (f > kMaxFrequencyHz || f == 0)
-        frequencyHz_.setText(QStringLiteral("0"));
+    frequencyHz_.appendDigit(digit);
 }
 
 void Converter::convert() {
-    const long long f = frequencyHz_.toInt();
+    const long long f = frequencyHz_.number();
     field_.write(blankText(field_.cellCount()));
     if (f >= 1)
         field_.write(QString::number(periodForFrequency(static_cast<int>(f))));

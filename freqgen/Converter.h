@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldWriter.h"
+#include "KeypadEntry.h"
 #include "TextValue.h"
 
 #include <functional>
@@ -21,16 +22,15 @@ public:
 
     // True while the Hz glyphs cover the ms glyphs (the display shows an entry, not a result).
     bool hzShown() const { return hzShown_; }
-    const TextValue& frequencyHz() const { return frequencyHz_; } // the frequency entered, Hz
+    const TextValue& frequencyHz() const { return frequencyHz_.value(); } // the frequency entered, Hz
 
     std::function<void()> onUnitsChanged;
 
 private:
-    void frequencyChanged();
     void setHzShown(bool shown);
 
     Field& field_;
-    TextValue frequencyHz_{QStringLiteral("0")};
+    KeypadEntry frequencyHz_;
     bool hzShown_ = true;
 };
 

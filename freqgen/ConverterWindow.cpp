@@ -11,10 +11,6 @@ const QColor kYellow{255, 255, 0};
 constexpr int kClientWidth = 121;
 constexpr int kClientHeight = 160;
 
-QPixmap unitGlyph(const DotRows& rows, QColor lit) {
-    return QPixmap::fromImage(drawGlyph(rows, lit, kFixedUnlit));
-}
-
 } // namespace
 
 ConverterWindow::ConverterWindow(QWidget* parent) : QWidget(parent), strip_(kCyan, false) {
@@ -28,20 +24,17 @@ ConverterWindow::ConverterWindow(QWidget* parent) : QWidget(parent), strip_(kCya
 
     QFrame* frame = makeLoweredPanel(this, 8, 8, 105, 38);
     QWidget* black = makeBlackPanel(frame, 4, 4, 97, 30);
-    const auto cellX = [](int i) { return 4 + 18 * i; };
-    const auto put = [&](int number, int column, const QPixmap& picture) {
-        images_[static_cast<std::size_t>(number - 1)] =
-            new DigitCell(black, QStringLiteral("Image%1").arg(number), cellX(column), 4, picture);
-    };
-    put(6, 0, strip_.blank());
-    put(7, 1, strip_.blank());
-    put(8, 2, strip_.forChar(u'0'));
-    // Created first, so that the Hz pictures lie on top of them.
-    put(9, 3, unitGlyph(dots::m, kYellow));
-    put(10, 4, unitGlyph(dots::s, kYellow));
-    put(1, 3, unitGlyph(dots::H, kCyan));
-    put(2, 4, unitGlyph(dots::z, kCyan));
-    field_ = std::make_unique<DigitField>(strip_, std::vector<DigitCell*>{image(6), image(7), image(8)});
+    // The field, showing 0 from the start, and the ms unit; the Hz unit is made after it, so that it
+    // lies on top.
+    const auto row = makeDigitRow(black, {4, 4}, {6, 7, 8, 9, 10}, strip_.blank());
+    row[3]->show(fixedGlyph(dots::m, kYellow));
+    row[4]->show(fixedGlyph(dots::s, kYellow));
+    field_ = std::make_unique<DigitField>(strip_, std::vector<DigitCell*>(row.begin(), row.begin() + 3));
+    field_->write(u"0");
+    const auto hz = makeDigitRow(black, {4 + 3 * kCellPitch, 4}, {1, 2}, fixedGlyph(dots::H, kCyan));
+    hz[1]->show(fixedGlyph(dots::z, kCyan));
+    std::copy(hz.begin(), hz.end(), images_.begin());
+    std::copy(row.begin(), row.end(), images_.begin() + 5);
 
     keypad_ = new Keypad(this, QStringLiteral(">>"), 8);
     keypad_->setGeometry(8, 48, 105, 105);

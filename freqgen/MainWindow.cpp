@@ -15,10 +15,6 @@ const QColor kCyan{0, 255, 255};
 constexpr int kClientWidth = 321;
 constexpr int kClientHeight = 181;
 
-QPixmap unitGlyph(const DotRows& rows) {
-    return QPixmap::fromImage(drawGlyph(rows, kCyan, kFixedUnlit));
-}
-
 } // namespace
 
 MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter,
@@ -68,24 +64,9 @@ void MainWindow::buildToolBar() {
 void MainWindow::buildDisplay(QWidget* mainPanel) {
     QFrame* frame = makeLoweredPanel(mainPanel, 8, 8, 194, 94);
     QWidget* black = makeBlackPanel(frame, 4, 4, 186, 86);
-    // Start-up pictures: period 0, frequency 0, duty 50 and the unit letters; start-up writes nothing.
-    std::array<QPixmap, 31> initial;
-    initial.fill(strip_.blank());
-    initial[8] = strip_.forChar(u'0');
-    initial[18] = strip_.forChar(u'0');
-    initial[27] = strip_.forChar(u'5');
-    initial[28] = strip_.forChar(u'0');
-    initial[9] = unitGlyph(dots::m);
-    initial[10] = unitGlyph(dots::s);
-    initial[19] = unitGlyph(dots::H);
-    initial[20] = unitGlyph(dots::z);
-    initial[29] = unitGlyph(dots::percent);
-    for (int n = 1; n <= 30; ++n) {
-        const int row = (n - 1) / 10;
-        const int column = (n - 1) % 10;
-        images_[static_cast<std::size_t>(n - 1)] =
-            new DigitCell(black, QStringLiteral("Image%1").arg(n), 4 + 18 * column, 4 + 28 * row,
-                          initial[static_cast<std::size_t>(n)]);
+    for (int row = 0; row < 3; ++row) {
+        const auto cells = makeDigitRow(black, {4, 4 + 28 * row}, row * 10 + 1, 10, strip_.blank());
+        std::copy(cells.begin(), cells.end(), images_.begin() + row * 10);
     }
     const auto cells = [this](int first, int last) {
         std::vector<DigitCell*> out;
@@ -96,6 +77,15 @@ void MainWindow::buildDisplay(QWidget* mainPanel) {
     periodField_ = std::make_unique<DigitField>(strip_, cells(6, 8));
     frequencyField_ = std::make_unique<DigitField>(strip_, cells(11, 18));
     dutyField_ = std::make_unique<DigitField>(strip_, cells(27, 28));
+    // The layout's pictures: period 0, frequency 0, duty 50 and the units; start-up writes nothing.
+    periodField_->write(u"0");
+    frequencyField_->write(u"0");
+    dutyField_->write(u"50");
+    image(9)->show(fixedGlyph(dots::m, kCyan));
+    image(10)->show(fixedGlyph(dots::s, kCyan));
+    image(19)->show(fixedGlyph(dots::H, kCyan));
+    image(20)->show(fixedGlyph(dots::z, kCyan));
+    image(29)->show(fixedGlyph(dots::percent, kCyan));
 }
 
 void MainWindow::buildRunPanel(QWidget* mainPanel) {

@@ -1,6 +1,5 @@
 #include "WaveEngine.h"
 
-#include "Indicator.h"
 #include "WaveNumbers.h"
 
 #include <utility>
@@ -8,7 +7,6 @@
 namespace pulmark {
 
 namespace {
-constexpr int kIndicatorIntervalMs = 1000;
 constexpr int kMaxPeriodMs = 500;
 // Below 2 ms there is no wave to show a frequency for; ON runs such an entry as 2 ms.
 constexpr int kMinWavePeriodMs = 2;
@@ -20,11 +18,16 @@ WaveEngine::WaveEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, W
                        QString decimalSeparator)
     : lines_(lines), clock_(clock), waiter_(waiter), events_(events), periodField_(periodField),
       frequencyField_(frequencyField), dutyField_(dutyField), decimalSeparator_(std::move(decimalSeparator)),
-      indicatorTimer_(timers.createTimer()) {
-    indicatorTimer_->setInterval(kIndicatorIntervalMs);
-    indicatorTimer_->onTimeout = [this] { indicatorTick(); };
-    periodMs_.onChange = [this] { periodChanged(); };
-    dutyPercent_.onChange = [this] { dutyChanged(); };
+      indicator_(lines, clock, timers), periodMs_(QStringLiteral("0"), kMaxPeriodMs),
+      dutyPercent_(QStringLiteral("50"), kMaxDutyPercent) {
+    // The period and its frequency are blanked before the range rule and the frequency is written
+    // after it, from the period as typed.
+    periodMs_.beforeRangeRule = [this] {
+        periodField_.redraw(periodMs_.text());
+        frequencyField_.write(blankText(frequencyField_.cellCount()));
+    };
+    periodMs_.afterRangeRule = [this](long long typed) { periodChanged(typed); };
+    dutyPercent_.afterRangeRule = [this](long long typed) { dutyChanged(typed); };
 }
 
 void WaveEngine::startUp() {
@@ -48,7 +51,7 @@ void WaveEngine::shutDown() {
     if (shutDownDone_)
         return;
     shutDownDone_ = true;
-    indicatorTimer_->stop();
+    indicator_.stop();
     lines_.setIndicator(false);
     lines_.setSignal(false);
     lines_.close();
@@ -61,13 +64,13 @@ void WaveEngine::turnOn() {
         return;
     }
     offDown_ = false;
-    int period = static_cast<int>(periodMs_.toInt());
+    int period = static_cast<int>(periodMs_.number());
     if (period < kMinWavePeriodMs) {
         periodField_.redraw(QString::number(kMinWavePeriodMs));
         frequencyField_.redraw(frequencyText(kMinWavePeriodMs, decimalSeparator_));
         period = kMinWavePeriodMs;
     }
-    if (dutyPercent_.toInt() == 0) {
+    if (dutyPercent_.number() == 0) {
         dutyPercent_.setText(QStringLiteral("1"));
         dutyField_.redraw(QStringLiteral("1"));
         highPercent_.setText(QStringLiteral("1"));
@@ -78,7 +81,7 @@ void WaveEngine::turnOn() {
     const int high = static_cast<int>(highMs_.toInt());
     const int low = static_cast<int>(lowMs_.toInt());
     lines_.setIndicator(true);
-    indicatorTimer_->start();
+    indicator_.start();
     controlsEnabled_ = false;
     stateChanged();
 
@@ -112,13 +115,9 @@ void WaveEngine::turnOff() {
     offDown_ = true;
     lines_.setSignal(false);
     lines_.setIndicator(true);
-    indicatorTimer_->stop();
+    indicator_.stop();
     controlsEnabled_ = true;
     stateChanged();
-}
-
-void WaveEngine::indicatorTick() {
-    ::indicatorTick(clock_, secondsDigit_, lines_);
 }
 
 void WaveEngine::setSignalHigh() {
@@ -130,12 +129,11 @@ void WaveEngine::setSignalLow() {
 }
 
 void WaveEngine::appendDigit(char digit) {
-    TextValue& field = mode_ == EntryMode::Period ? periodMs_ : dutyPercent_;
-    field.setText(field.text() + QLatin1Char(digit));
+    (mode_ == EntryMode::Period ? periodMs_ : dutyPercent_).appendDigit(digit);
 }
 
 void WaveEngine::clearEntry() {
-    (mode_ == EntryMode::Period ? periodMs_ : dutyPercent_).setText(QStringLiteral("0"));
+    (mode_ == EntryMode::Period ? periodMs_ : dutyPercent_).clear();
 }
 
 void WaveEngine::selectPeriodEntry() {
@@ -148,26 +146,18 @@ void WaveEngine::selectDutyEntry() {
     stateChanged();
 }
 
-void WaveEngine::periodChanged() {
-    periodField_.redraw(periodMs_.text());
-    frequencyField_.write(blankText(frequencyField_.cellCount()));
-    const long long v = periodMs_.toInt();
-    if (v > kMaxPeriodMs || v < 1)
-        periodMs_.setText(QStringLiteral("0"));
-    if (v > kMaxPeriodMs || v < kMinWavePeriodMs)
+void WaveEngine::periodChanged(long long typed) {
+    if (typed > kMaxPeriodMs || typed < kMinWavePeriodMs)
         frequencyField_.write(u"0");
     else
-        frequencyField_.write(frequencyText(static_cast<int>(v), decimalSeparator_));
+        frequencyField_.write(frequencyText(static_cast<int>(typed), decimalSeparator_));
 }
 
-void WaveEngine::dutyChanged() {
-    const long long v = dutyPercent_.toInt();
-    if (v > kMaxDutyPercent || v < 1)
-        dutyPercent_.setText(QStringLiteral("0"));
+void WaveEngine::dutyChanged(long long typed) {
     dutyField_.redraw(dutyPercent_.text());
     highPercent_.setText(dutyPercent_.text());
     // After a rejected entry this is 100 minus the rejected value; ON replaces it before use.
-    lowPercent_.setNumber(100 - v);
+    lowPercent_.setNumber(100 - typed);
 }
 
 void WaveEngine::stateChanged() {

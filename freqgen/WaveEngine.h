@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FieldWriter.h"
+#include "IndicatorBlink.h"
+#include "KeypadEntry.h"
 #include "Seams.h"
 #include "TextValue.h"
 
@@ -47,7 +49,6 @@ public:
     bool requestClose();
     void turnOn();  // ON: returns when the wave loop has ended
     void turnOff(); // OFF
-    void indicatorTick();
     void setSignalHigh();
     void setSignalLow();
     void appendDigit(char digit); // keypad digits
@@ -66,21 +67,21 @@ public:
 
     // The instrument's decimal text state: the entries, the shares and the half times ON derives
     // from them, and the digit the last indicator tick read.
-    const TextValue& periodMs() const { return periodMs_; }
-    const TextValue& dutyPercent() const { return dutyPercent_; }
+    const TextValue& periodMs() const { return periodMs_.value(); }
+    const TextValue& dutyPercent() const { return dutyPercent_.value(); }
     const TextValue& highPercent() const { return highPercent_; }
     const TextValue& lowPercent() const { return lowPercent_; }
     const TextValue& highMs() const { return highMs_; } // s1
     const TextValue& lowMs() const { return lowMs_; }   // s2
-    const TextValue& secondsDigit() const { return secondsDigit_; }
+    const TextValue& secondsDigit() const { return indicator_.secondsDigit(); }
 
     // Run state or entry mode changed: the window sets its buttons' down and enabled states.
     std::function<void()> onStateChanged;
     std::function<void()> onCloseReady;
 
 private:
-    void periodChanged();
-    void dutyChanged();
+    void periodChanged(long long typed);
+    void dutyChanged(long long typed);
     void stateChanged();
     void runWave(int highMs, int lowMs);
     // Sets the signal line and returns when the half so begun ends.
@@ -95,15 +96,14 @@ private:
     Field& frequencyField_;
     Field& dutyField_;
     QString decimalSeparator_;
-    std::unique_ptr<Timer> indicatorTimer_;
+    IndicatorBlink indicator_;
 
-    TextValue periodMs_{QStringLiteral("0")};
-    TextValue dutyPercent_{QStringLiteral("50")};
+    KeypadEntry periodMs_;
+    KeypadEntry dutyPercent_;
     TextValue highPercent_{QStringLiteral("50")};
     TextValue lowPercent_{QStringLiteral("50")};
     TextValue highMs_{QStringLiteral("500")};
     TextValue lowMs_{QStringLiteral("500")};
-    TextValue secondsDigit_{QStringLiteral("0")};
 
     EntryMode mode_ = EntryMode::Period;
     bool offDown_ = true;

@@ -13,20 +13,8 @@ namespace brenlo {
 
 namespace {
 
-// A display row: black, with a lowered bevel.
-QFrame* makeBlackLoweredPanel(QWidget* parent, const QString& objectName, int x, int y, int w, int h) {
-    QFrame* panel = makeLoweredPanel(parent, x, y, w, h);
-    panel->setObjectName(objectName);
-    panel->setAutoFillBackground(true);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, Qt::black);
-    panel->setPalette(p);
-    return panel;
-}
-
-QString imageName(int n) {
-    return QStringLiteral("Image%1").arg(n);
-}
+// Cells of a display row stand wider apart than elsewhere.
+constexpr int kRowPitch = 20;
 
 } // namespace
 
@@ -83,27 +71,27 @@ void MainWindow::buildDisplay() {
 
     QFrame* frequencyFrame = makeLoweredPanel(display, 4, 4, 131, 34);
     frequencyFrame->setObjectName(QStringLiteral("Panel2"));
-    QFrame* frequency = makeBlackLoweredPanel(frequencyFrame, QStringLiteral("Panel3"), 4, 4, 123, 30);
-    frequencyRow_ = buildRow(frequency, QStringLiteral("Hz"), {8, 1, 2, 3}, dots::H, 4, dots::z, 5);
+    frequencyRow_ = buildRow(frequencyFrame, QStringLiteral("Panel3"), QStringLiteral("Hz"),
+                             {8, 1, 2, 3, 4, 5}, dots::H, dots::z);
 
     QFrame* periodFrame = makeLoweredPanel(display, 4, 44, 131, 38);
     periodFrame->setObjectName(QStringLiteral("Panel4"));
-    QFrame* period = makeBlackLoweredPanel(periodFrame, QStringLiteral("Panel5"), 4, 4, 123, 30);
-    periodRow_ = buildRow(period, QStringLiteral("ms"), {12, 6, 7, 9}, dots::m, 10, dots::s, 11);
+    periodRow_ = buildRow(periodFrame, QStringLiteral("Panel5"), QStringLiteral("ms"), {12, 6, 7, 9, 10, 11},
+                          dots::m, dots::s);
 }
 
-// Four digit cells, then the two fixed unit cells, 20 pixels apart.
-std::unique_ptr<DigitField> MainWindow::buildRow(QWidget* panel, const QString& accessibleName,
-                                                 const int (&digitCells)[4], const DotRows& unit1,
-                                                 int unit1Cell, const DotRows& unit2, int unit2Cell) {
+// A black row with a lowered bevel: four digit cells, then the two fixed unit cells.
+std::unique_ptr<DigitField> MainWindow::buildRow(QWidget* frame, const QString& objectName,
+                                                 const QString& accessibleName,
+                                                 const std::vector<int>& imageNumbers, const DotRows& unit1,
+                                                 const DotRows& unit2) {
+    QFrame* panel = makeBlackPanel(frame, 4, 4, 123, 30, true);
+    panel->setObjectName(objectName);
     panel->setAccessibleName(accessibleName);
-    std::vector<DigitCell*> cells;
-    for (int i = 0; i < 4; ++i)
-        cells.push_back(new DigitCell(panel, imageName(digitCells[i]), 4 + 20 * i, 4, strip_.blank()));
-    new DigitCell(panel, imageName(unit1Cell), 84, 4,
-                  QPixmap::fromImage(drawGlyph(unit1, kLit, kFixedUnlit)));
-    new DigitCell(panel, imageName(unit2Cell), 104, 4,
-                  QPixmap::fromImage(drawGlyph(unit2, kLit, kFixedUnlit)));
+    std::vector<DigitCell*> cells = makeDigitRow(panel, {4, 4}, imageNumbers, strip_.blank(), kRowPitch);
+    cells[4]->show(fixedGlyph(unit1, kLit));
+    cells[5]->show(fixedGlyph(unit2, kLit));
+    cells.resize(4);
     return std::make_unique<DigitField>(strip_, std::move(cells));
 }
 

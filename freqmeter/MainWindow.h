@@ -42,9 +42,10 @@ protected:
 private:
     void buildToolBar();
     void buildDisplay();
-    std::unique_ptr<DigitField> buildRow(QWidget* panel, const QString& accessibleName,
-                                         const int (&digitCells)[4], const DotRows& unit1, int unit1Cell,
-                                         const DotRows& unit2, int unit2Cell);
+    // imageNumbers: the row's six cells left to right, four digits and two units.
+    std::unique_ptr<DigitField> buildRow(QWidget* frame, const QString& objectName,
+                                         const QString& accessibleName, const std::vector<int>& imageNumbers,
+                                         const DotRows& unit1, const DotRows& unit2);
     void connectControls();
     void mirrorState();
 

@@ -1,37 +1,21 @@
 #include "SecondRows.h"
 
-#include <cmath>
+#include "DecimalText.h"
 
 namespace brenlo {
 
 namespace {
 
-constexpr QChar kSeparator = u',';
-
-QString periodText(std::uint64_t count) {
-    if (count == 0)
-        return QStringLiteral("0");
-    // Milliseconds to four decimals, in extended precision, rounded to nearest with ties to even.
-    const long double tenThousandths = ((1.0L / static_cast<long double>(count)) * 1000.0L) * 10000.0L;
-    const long long fixed = std::llrint(tenThousandths);
-    QString text = QString::number(fixed / 10000);
-    if (const long long fraction = fixed % 10000; fraction != 0) {
-        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QChar(u'0'));
-        while (digits.endsWith(u'0'))
-            digits.chop(1);
-        text += kSeparator + digits;
-    }
-    return text;
-}
+constexpr QStringView kSeparator = u",";
 
 // A head such as "333,", "90,9" or "0,51" read as a decimal number and rounded to an integer,
 // ties to even.
-long long roundedHead(QStringView head) {
-    long long digits = 0;
-    long long scale = 1;
+std::uint64_t roundedHead(QStringView head) {
+    std::uint64_t digits = 0;
+    std::uint64_t scale = 1;
     bool fraction = false;
     for (QChar c : head) {
-        if (c == kSeparator) {
+        if (c == kSeparator.front()) {
             fraction = true;
             continue;
         }
@@ -39,11 +23,7 @@ long long roundedHead(QStringView head) {
         if (fraction)
             scale *= 10;
     }
-    const long long whole = digits / scale;
-    const long long rest = digits % scale;
-    if (2 * rest > scale || (2 * rest == scale && whole % 2 != 0))
-        return whole + 1;
-    return whole;
+    return roundHalfEven(digits, scale);
 }
 
 } // namespace
@@ -51,7 +31,7 @@ long long roundedHead(QStringView head) {
 SecondRows secondRows(std::uint64_t count) {
     SecondRows rows;
     rows.frequency = QString::number(count);
-    rows.periodText = periodText(count);
+    rows.periodText = count == 0 ? QStringLiteral("0") : thousandOverText(count, kSeparator);
     rows.periodHead = rows.periodText.left(4);
     rows.period = QString::number(roundedHead(rows.periodHead));
     return rows;

@@ -70,11 +70,7 @@ void MainWindow::buildPanels() {
     frame->setObjectName(QStringLiteral("Panel2"));
     QWidget* black = makeBlackPanel(frame, 4, 4, 78, 31);
     black->setObjectName(QStringLiteral("Panel3"));
-    std::vector<DigitCell*> cells;
-    for (int i = 0; i < 4; ++i)
-        cells.push_back(
-            new DigitCell(black, QStringLiteral("Image%1").arg(i + 1), 4 + 18 * i, 4, strip_.blank()));
-    display_ = std::make_unique<DigitField>(strip_, std::move(cells));
+    display_ = std::make_unique<DigitField>(strip_, makeDigitRow(black, {4, 4}, 1, 4, strip_.blank()));
 
     QFrame* run = makeLoweredPanel(main, 8, 56, 87, 57);
     run->setObjectName(QStringLiteral("Panel4"));

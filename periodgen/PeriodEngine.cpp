@@ -1,16 +1,13 @@
 #include "PeriodEngine.h"
 
-#include "Indicator.h"
-
 namespace lunnick {
 
 PeriodEngine::PeriodEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, Field& display)
-    : lines_(lines), clock_(clock), display_(display), halfPeriodTimer_(timers.createTimer()),
-      indicatorTimer_(timers.createTimer()) {
-    entry_.onChange = [this] { entryChanged(); };
+    : lines_(lines), display_(display), halfPeriodTimer_(timers.createTimer()),
+      indicator_(lines, clock, timers) {
+    // Every change blanks the display first; the key then writes the checked entry back.
+    entry_.beforeRangeRule = [this] { display_.write(blankText(display_.cellCount())); };
     halfPeriodTimer_->onTimeout = [this] { halfPeriodTick(); };
-    indicatorTimer_->setInterval(kIndicatorMs);
-    indicatorTimer_->onTimeout = [this] { indicatorTick(); };
 }
 
 std::int64_t PeriodEngine::halfPeriodMs(long long value, Unit unit) {
@@ -31,25 +28,7 @@ void PeriodEngine::shutDown() {
     lines_.close();
     // The program ends with its window; no tick may reach the closed port meanwhile.
     halfPeriodTimer_->stop();
-    indicatorTimer_->stop();
-}
-
-void PeriodEngine::appendDigit(char digit) {
-    entry_.setText(entry_.text() + QChar::fromLatin1(digit));
-    display_.redraw(entry_.text());
-}
-
-void PeriodEngine::clearEntry() {
-    entry_.setText(QStringLiteral("0"));
-    display_.redraw(u"0");
-}
-
-// Out of range, an entry silently becomes "0": the reset notifies once more, finds "0" and stops.
-void PeriodEngine::entryChanged() {
-    display_.write(blankText(display_.cellCount()));
-    const long long value = entry_.toInt();
-    if (value > kMaxValue || value < 1)
-        entry_.setText(QStringLiteral("0"));
+    indicator_.stop();
 }
 
 void PeriodEngine::setSignalHigh() {
@@ -73,20 +52,20 @@ void PeriodEngine::selectMinutes() {
 // Neither the line nor the phase flag is touched: the first change comes one half-period later.
 // ON while running sets the same interval and starts a started timer, which leaves the rhythm alone.
 void PeriodEngine::turnOn() {
-    long long value = entry_.toInt();
+    long long value = entry_.number();
     if (value < 1) {
         value = 1;
         display_.redraw(u"1");
     }
     halfPeriodTimer_->setInterval(halfPeriodMs(value, unit_));
     halfPeriodTimer_->start();
-    indicatorTimer_->start();
+    indicator_.start();
     setRunning(true);
 }
 
 void PeriodEngine::turnOff() {
     halfPeriodTimer_->stop();
-    indicatorTimer_->stop();
+    indicator_.stop();
     lines_.setSignal(false);
     lines_.setIndicator(true);
     setRunning(false);
@@ -98,10 +77,6 @@ void PeriodEngine::halfPeriodTick() {
         n = 0;
     phase_.setNumber(n);
     lines_.setSignal(n != 0);
-}
-
-void PeriodEngine::indicatorTick() {
-    ::indicatorTick(clock_, secondsDigit_, lines_);
 }
 
 void PeriodEngine::setRunning(bool running) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FieldWriter.h"
+#include "IndicatorBlink.h"
+#include "KeypadEntry.h"
 #include "Seams.h"
 #include "TextValue.h"
 
@@ -18,7 +20,6 @@ enum class Unit { Seconds, Minutes };
 class PeriodEngine {
 public:
     static constexpr long long kMaxValue = 9999;
-    static constexpr std::int64_t kIndicatorMs = 1000;
 
     // display: the four-cell field Image1..Image4.
     PeriodEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, Field& display);
@@ -27,8 +28,8 @@ public:
     void startUp();
     // Indicator and signal low, port closed, timers stopped: the program then ends.
     void shutDown();
-    void appendDigit(char digit); // keypad digits
-    void clearEntry();            // "Del"
+    void appendDigit(char digit) { entry_.appendDigit(digit); } // keypad digits
+    void clearEntry() { entry_.clear(); }                       // "Del"
     void setSignalHigh();
     void setSignalLow();
     void selectSeconds(); // "sekundy"
@@ -36,7 +37,6 @@ public:
     void turnOn();
     void turnOff();
     void halfPeriodTick();
-    void indicatorTick();
 
     // Half-period in milliseconds of a value (1 to 9999) in a unit: at most 299970000, below 2^31.
     static std::int64_t halfPeriodMs(long long value, Unit unit);
@@ -46,28 +46,27 @@ public:
     // Keypad, unit buttons and the high and low buttons: usable only while idle.
     bool controlsEnabled() const { return !running_; }
 
-    const TextValue& entry() const { return entry_; }               // "0" when nothing is entered
-    const TextValue& phase() const { return phase_; }               // "1" in a high half
-    const TextValue& secondsDigit() const { return secondsDigit_; } // read by the last indicator tick
+    const TextValue& entry() const { return entry_.value(); } // "0" when nothing is entered
+    const TextValue& phase() const { return phase_; }         // "1" in a high half
+    const TextValue& secondsDigit() const {
+        return indicator_.secondsDigit();
+    } // read by the last indicator tick
     const Timer& halfPeriodTimer() const { return *halfPeriodTimer_; }
-    const Timer& indicatorTimer() const { return *indicatorTimer_; }
+    const Timer& indicatorTimer() const { return indicator_.timer(); }
 
     // Run state or unit changed: the window sets its buttons' down and enabled states.
     std::function<void()> onStateChanged;
 
 private:
-    void entryChanged();
     void setRunning(bool running);
     void stateChanged();
 
     SerialLines& lines_;
-    Clock& clock_;
     Field& display_;
-    TextValue entry_{QStringLiteral("0")};
+    KeypadEntry entry_{QStringLiteral("0"), kMaxValue, &display_};
     TextValue phase_{QStringLiteral("0")};
-    TextValue secondsDigit_{QStringLiteral("0")};
     std::unique_ptr<Timer> halfPeriodTimer_;
-    std::unique_ptr<Timer> indicatorTimer_;
+    IndicatorBlink indicator_;
     Unit unit_ = Unit::Seconds;
     bool running_ = false;
 };

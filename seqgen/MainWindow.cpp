@@ -16,7 +16,6 @@ const QColor kLit{255, 0, 0};
 
 // Cell positions inside the black panel.
 constexpr int kCellLeft = 4;
-constexpr int kCellPitch = 18;
 constexpr int kRowTop[3] = {4, 31, 58};
 
 } // namespace
@@ -114,28 +113,23 @@ void MainWindow::buildDisplay() {
     QWidget* black = makeBlackPanel(frame, 4, 4, 186, 85);
     black->setObjectName(QStringLiteral("Panel3"));
 
-    const QPixmap fixedBlank = QPixmap::fromImage(drawGlyph(dots::blank, kLit, kFixedUnlit));
+    // Rows t=, l= and s=: the letter, "=", then the field; the two shorter fields keep a fixed blank.
     const DotRows letters[3] = {dots::t, dots::l, dots::s};
+    std::vector<DigitCell*> rows[3];
     for (int row = 0; row < 3; ++row) {
-        for (int i = 0; i < 10; ++i) {
-            const int number = row * 10 + i + 1;
-            QPixmap picture = glyphs_.blank();
-            if (i == 0)
-                picture = QPixmap::fromImage(drawGlyph(letters[row], kLit, kFixedUnlit));
-            else if (i == 1)
-                picture = QPixmap::fromImage(drawGlyph(dots::equals, kLit, kFixedUnlit));
-            else if (i == 2 && row > 0)
-                picture = fixedBlank;
-            cells_.push_back(new DigitCell(black, QStringLiteral("Image%1").arg(number),
-                                           kCellLeft + kCellPitch * i, kRowTop[row], picture));
-        }
+        rows[row] = makeDigitRow(black, {kCellLeft, kRowTop[row]}, row * 10 + 1, 10, glyphs_.blank());
+        rows[row][0]->show(fixedGlyph(letters[row], kLit));
+        rows[row][1]->show(fixedGlyph(dots::equals, kLit));
+        if (row > 0)
+            rows[row][2]->show(fixedGlyph(dots::blank, kLit));
     }
-    const auto cellRange = [this](int first, int last) {
-        return std::vector<DigitCell*>(cells_.begin() + (first - 1), cells_.begin() + last);
+    const auto field = [this](const std::vector<DigitCell*>& row, std::ptrdiff_t firstCell) {
+        return std::make_unique<DigitField>(glyphs_,
+                                            std::vector<DigitCell*>(row.begin() + firstCell, row.end()));
     };
-    periodField_ = std::make_unique<DigitField>(glyphs_, cellRange(3, 10));
-    lengthField_ = std::make_unique<DigitField>(glyphs_, cellRange(14, 20));
-    stepField_ = std::make_unique<DigitField>(glyphs_, cellRange(24, 30));
+    periodField_ = field(rows[0], 2); // Image3 .. Image10
+    lengthField_ = field(rows[1], 3); // Image14 .. Image20
+    stepField_ = field(rows[2], 3);   // Image24 .. Image30
 }
 
 void MainWindow::buildOnOffPanel() {

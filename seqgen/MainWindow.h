@@ -72,7 +72,6 @@ private:
     QButtonGroup runModes_;
     QButtonGroup sources_;
     QButtonGroup onOff_;
-    std::vector<DigitCell*> cells_; // Image1 .. Image30 at index 0 .. 29
     std::unique_ptr<DigitField> periodField_;
     std::unique_ptr<DigitField> lengthField_;
     std::unique_ptr<DigitField> stepField_;

@@ -1,7 +1,5 @@
 #include "SequenceEngine.h"
 
-#include "Indicator.h"
-
 #include <utility>
 
 namespace vorlen {
@@ -23,17 +21,13 @@ void setQuietly(TextValue& value, const QString& text) {
 SequenceEngine::SequenceEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers,
                                Field& periodField, Field& lengthField, Field& stepField,
                                SequenceEditor& editor)
-    : lines_(lines), clock_(clock), periodField_(periodField), lengthField_(lengthField),
-      stepField_(stepField), editor_(editor), stepTimer_(timers.createTimer()),
-      randomTimer_(timers.createTimer()), indicatorTimer_(timers.createTimer()),
-      sequence_(editor.plainText()) {
-    periodMs_.onChange = [this] { periodChanged(); };
+    : lines_(lines), periodField_(periodField), lengthField_(lengthField), stepField_(stepField),
+      editor_(editor), stepTimer_(timers.createTimer()), randomTimer_(timers.createTimer()),
+      indicator_(lines, clock, timers), sequence_(editor.plainText()) {
     stepCounter_.onChange = [this] { stepCounterChanged(); };
     stepValue_.onChange = [this] { stepValueChanged(); };
     stepTimer_->onTimeout = [this] { playStep(); };
     randomTimer_->onTimeout = [this] { playRandomBit(); };
-    indicatorTimer_->setInterval(kIndicatorMs);
-    indicatorTimer_->onTimeout = [this] { indicatorTick(); };
 }
 
 void SequenceEngine::startUp() {
@@ -50,7 +44,7 @@ void SequenceEngine::shutDown() {
     // A run ends with the window: nothing may step after the port is gone.
     stepTimer_->stop();
     randomTimer_->stop();
-    indicatorTimer_->stop();
+    indicator_.stop();
     lines_.setIndicator(false);
     lines_.setSignal(false);
     lines_.close();
@@ -61,7 +55,7 @@ void SequenceEngine::turnOn() {
     // single run of an empty editor always ends). A second ON during a run leaves the run alone.
     if (!running())
         setQuietly(stepValue_, QString());
-    const long long period = periodMs_.toInt();
+    const long long period = periodMs_.number();
     if (period < 1) {
         stepTimer_->setInterval(1);
         randomTimer_->setInterval(1);
@@ -74,7 +68,7 @@ void SequenceEngine::turnOn() {
         stepTimer_->start();
     else
         randomTimer_->start();
-    indicatorTimer_->start();
+    indicator_.start();
     editor_.setEnabled(false);
     setControlsLocked(true);
 }
@@ -82,7 +76,7 @@ void SequenceEngine::turnOn() {
 void SequenceEngine::turnOff() {
     stepTimer_->stop();
     randomTimer_->stop();
-    indicatorTimer_->stop();
+    indicator_.stop();
     lines_.setIndicator(true);
     editor_.setEnabled(true);
     stepCounter_.setText(QStringLiteral("0"));
@@ -108,16 +102,6 @@ void SequenceEngine::playRandomBit() {
     lines_.setSignal((randomState_ >> 31) != 0);
 }
 
-void SequenceEngine::indicatorTick() {
-    ::indicatorTick(clock_, secondsDigit_, lines_);
-}
-
-void SequenceEngine::periodChanged() {
-    const long long v = periodMs_.toInt();
-    if (v > kMaxPeriodMs || v < 1)
-        periodMs_.setText(QStringLiteral("0"));
-}
-
 void SequenceEngine::stepCounterChanged() {
     stepField_.redraw(stepCounter_.text());
 }
@@ -131,7 +115,7 @@ void SequenceEngine::stepValueChanged() {
         lines_.setSignal(false);
         lines_.setIndicator(true);
         stepTimer_->stop();
-        indicatorTimer_->stop();
+        indicator_.stop();
         editor_.setEnabled(true);
         setControlsLocked(false);
     } else if (!singleRun_ && atEnd) {
@@ -164,16 +148,6 @@ void SequenceEngine::selectStoredSequence() {
 
 void SequenceEngine::selectRandomBits() {
     setMode(storedSequence_, false);
-}
-
-void SequenceEngine::appendDigit(char digit) {
-    periodMs_.setText(periodMs_.text() + QChar::fromLatin1(digit));
-    periodField_.redraw(periodMs_.text());
-}
-
-void SequenceEngine::clearEntry() {
-    periodMs_.setText(QStringLiteral("0"));
-    periodField_.redraw(u"0");
 }
 
 void SequenceEngine::sequenceChanged() {

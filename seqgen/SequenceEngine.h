@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FieldWriter.h"
+#include "IndicatorBlink.h"
+#include "KeypadEntry.h"
 #include "Seams.h"
 #include "SequenceEditor.h"
 #include "TextValue.h"
@@ -17,7 +19,6 @@ namespace vorlen {
 class SequenceEngine {
 public:
     static constexpr long long kMaxPeriodMs = 3'600'000;
-    static constexpr std::int64_t kIndicatorMs = 1000;
 
     // periodField 8 cells (t=), lengthField 7 cells (l=), stepField 7 cells (s=).
     SequenceEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, Field& periodField,
@@ -29,7 +30,6 @@ public:
     void turnOff();
     void playStep();      // one step of the stored sequence
     void playRandomBit(); // one random bit
-    void indicatorTick();
     void setSignalHigh();
     void setSignalLow();
     void selectSingleRun();
@@ -37,8 +37,8 @@ public:
     void selectStoredSequence();
     void selectRandomBits();
     // A keypad digit appends to the period; "Del" clears it.
-    void appendDigit(char digit);
-    void clearEntry();
+    void appendDigit(char digit) { periodMs_.appendDigit(digit); }
+    void clearEntry() { periodMs_.clear(); }
     // The editor's text changed (typed, cleared or loaded): take the new sequence, redraw l=.
     void sequenceChanged();
 
@@ -52,18 +52,17 @@ public:
 
     // The hidden values: the period entry in ms, the step counter, the value of the last step, and
     // the seconds digit the indicator last sampled.
-    const TextValue& periodMs() const { return periodMs_; }
+    const TextValue& periodMs() const { return periodMs_.value(); }
     const TextValue& stepCounter() const { return stepCounter_; }
     const TextValue& stepValue() const { return stepValue_; }
-    const TextValue& secondsDigit() const { return secondsDigit_; }
+    const TextValue& secondsDigit() const { return indicator_.secondsDigit(); }
     const Timer& stepTimer() const { return *stepTimer_; }
     const Timer& randomTimer() const { return *randomTimer_; }
-    const Timer& indicatorTimer() const { return *indicatorTimer_; }
+    const Timer& indicatorTimer() const { return indicator_.timer(); }
     // The sequence as last read from the editor.
     const QString& sequence() const { return sequence_; }
 
 private:
-    void periodChanged();
     void stepCounterChanged();
     void stepValueChanged();
     bool running() const { return stepTimer_->isEnabled() || randomTimer_->isEnabled(); }
@@ -72,19 +71,17 @@ private:
     void setMode(bool& mode, bool value);
 
     SerialLines& lines_;
-    const Clock& clock_;
     Field& periodField_;
     Field& lengthField_;
     Field& stepField_;
     SequenceEditor& editor_;
 
-    TextValue periodMs_{QStringLiteral("1000")};
+    KeypadEntry periodMs_{QStringLiteral("1000"), kMaxPeriodMs, &periodField_};
     TextValue stepCounter_{QStringLiteral("0")};
     TextValue stepValue_;
-    TextValue secondsDigit_{QStringLiteral("0")};
     std::unique_ptr<Timer> stepTimer_;
     std::unique_ptr<Timer> randomTimer_;
-    std::unique_ptr<Timer> indicatorTimer_;
+    IndicatorBlink indicator_;
     QString sequence_;
     std::uint32_t randomState_ = 0;
 

@@ -107,7 +107,7 @@ UartAccess::~UartAccess() {
 }
 
 void UartAccess::choose() {
-    if (base_ > 0x10000 - kRegisters) {
+    if (base_ > 0x10000 - kRegisterCount) {
         refuse("no such I/O port range");
         return;
     }
@@ -128,7 +128,8 @@ void UartAccess::choose() {
                    " cannot be read)");
             return;
         }
-        if (*consolePort != 0 && *consolePort < base_ + kRegisters && base_ < *consolePort + kRegisters) {
+        if (*consolePort != 0 && *consolePort < base_ + kRegisterCount &&
+            base_ < *consolePort + kRegisterCount) {
             refuse("it is " + console + ", the system console");
             return;
         }
@@ -155,7 +156,7 @@ void UartAccess::choose() {
 
 void UartAccess::release() {
     if (route_ == Route::Direct && ops_.grantPorts)
-        ops_.grantPorts(base_, kRegisters, 0);
+        ops_.grantPorts(base_, kRegisterCount, 0);
     if (fd_ >= 0)
         ops_.close(fd_);
     fd_ = -1;
@@ -173,7 +174,7 @@ bool UartAccess::tryDirect(std::string& why) {
         why = "no I/O port instructions on this processor";
         return false;
     }
-    if (ops_.grantPorts(base_, kRegisters, 1) != 0) {
+    if (ops_.grantPorts(base_, kRegisterCount, 1) != 0) {
         why = "direct port access: " + errnoText(errno);
         return false;
     }
@@ -202,7 +203,7 @@ bool UartAccess::tryTty(std::string& why) {
 }
 
 bool UartAccess::ownPort(std::uint32_t port) const {
-    return port >= base_ && port - base_ < kRegisters;
+    return port >= base_ && port - base_ < kRegisterCount;
 }
 
 std::uint8_t UartAccess::read(std::uint32_t port) {
@@ -218,13 +219,13 @@ std::uint8_t UartAccess::read(std::uint32_t port) {
         return 0;
     std::uint8_t status = 0;
     if (lines & TIOCM_CTS)
-        status |= 0x10;
+        status |= kClearToSend;
     if (lines & TIOCM_DSR)
-        status |= 0x20;
+        status |= kDataSetReady;
     if (lines & TIOCM_RNG)
-        status |= 0x40;
+        status |= kRingIndicator;
     if (lines & TIOCM_CAR)
-        status |= 0x80;
+        status |= kCarrierDetect;
     return status;
 }
 
@@ -238,9 +239,9 @@ void UartAccess::write(std::uint32_t port, std::uint8_t value) {
     if (route_ != Route::Tty || port != base_ + kModemControl)
         return;
     int lines = 0;
-    if (value & 0x01)
+    if (value & kDataTerminalReady)
         lines |= TIOCM_DTR;
-    if (value & 0x02)
+    if (value & kRequestToSend)
         lines |= TIOCM_RTS;
     ops_.ioctl(fd_, TIOCMSET, &lines);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UartRegisters.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -45,10 +47,6 @@ struct SystemPaths {
 class UartAccess {
 public:
     enum class Route { Direct, Tty, None };
-    static constexpr std::uint32_t kRegisters = 8;
-    static constexpr std::uint32_t kModemControl = 4;
-    static constexpr std::uint32_t kModemStatus = 6;
-
     UartAccess(std::uint32_t base, const PortOps& ops, SystemPaths paths = {});
     ~UartAccess();
     UartAccess(const UartAccess&) = delete;

@@ -37,7 +37,7 @@ UartAccess* UartTable::uartFor(std::uint32_t port) {
         tellOnce(toldOutOfRange_, "port " + hexPort(port) + " is beyond 0xFFFF and names no UART");
         return nullptr;
     }
-    const std::uint32_t base = port & ~(UartAccess::kRegisters - 1);
+    const std::uint32_t base = port & ~(kRegisterCount - 1);
     for (Entry& entry : entries_) {
         if (entry.uart && entry.base == base)
             return entry.uart.get();

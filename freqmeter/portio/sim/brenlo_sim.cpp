@@ -1,5 +1,6 @@
 #include "brenlo_sim.h"
 
+#include "UartRegisters.h"
 #include "brenlo_port.h"
 
 #include <cmath>
@@ -107,9 +108,10 @@ BRENLO_SIM_API uint8_t DlPortReadPortUchar(uint32_t port) {
     Simulator& s = sim();
     ++s.reads;
     s.lastReadPort = port;
-    if (port % 8 != 6)
+    if (port % brenlo::kRegisterCount != brenlo::kModemStatus)
         return 0;
-    return static_cast<uint8_t>((s.otherBits & ~0x40) | (s.input() ? 0x40 : 0));
+    return static_cast<uint8_t>((s.otherBits & ~brenlo::kRingIndicator) |
+                                (s.input() ? brenlo::kRingIndicator : 0));
 }
 
 BRENLO_SIM_API void brenlo_sim_reset(void) {
