@@ -102,6 +102,10 @@ MonotonicWaiter::MonotonicWaiter() {
 
 namespace {
 
+// A long sleep lets the processor idle deeply and wakes late; ending it a little early and finishing
+// with a short one keeps the edge close to its deadline.
+constexpr Nanos kFinalSleep = std::chrono::microseconds(1000);
+
 void sleepUntil(Nanos deadline) {
     const timespec ts = toTimespec(deadline);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
@@ -111,9 +115,6 @@ void sleepUntil(Nanos deadline) {
 } // namespace
 
 void MonotonicWaiter::waitUntil(Nanos deadline) {
-    // A long sleep lets the processor idle deeply and wakes late; ending it a little early and
-    // finishing with a short one keeps the edge close to its deadline.
-    constexpr Nanos kFinalSleep = std::chrono::microseconds(1000);
     if (deadline - SystemClock().monotonic() > 2 * kFinalSleep)
         sleepUntil(deadline - kFinalSleep);
     sleepUntil(deadline);
@@ -121,4 +122,34 @@ void MonotonicWaiter::waitUntil(Nanos deadline) {
 
 void QtEventPump::processEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
+    // steady_clock is CLOCK_MONOTONIC, and its waits are absolute on that clock.
+    const auto at = [](Nanos n) {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(n));
+    };
+    const auto woken = [this] { return woken_; };
+    std::unique_lock lock(mutex_);
+    if (deadline == Nanos::max()) {
+        wakeUp_.wait(lock, woken);
+    } else {
+        if (deadline - SystemClock().monotonic() > 2 * kFinalSleep)
+            wakeUp_.wait_until(lock, at(deadline - kFinalSleep), woken);
+        wakeUp_.wait_until(lock, at(deadline), woken);
+    }
+    woken_ = false;
+}
+
+void SystemInterruptibleWaiter::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    wakeUp_.notify_one();
+}
+
+void QtGuiQueue::post(std::function<void()> task) {
+    QMetaObject::invokeMethod(&context_, std::move(task), Qt::QueuedConnection);
 }

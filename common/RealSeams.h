@@ -2,7 +2,11 @@
 
 #include "Seams.h"
 
+#include <QObject>
 #include <QString>
+
+#include <condition_variable>
+#include <mutex>
 
 // The seams as the programs run them: the monotonic clock and the local time, timers on an
 // absolute timerfd schedule watched by the Qt event loop, an absolute-deadline sleep, and Qt's
@@ -33,10 +37,35 @@ public:
     void processEvents() override;
 };
 
+// A timing thread's sleep on the monotonic clock that another thread can cut short. It ends the way
+// MonotonicWaiter's does; the sleeping thread sets its own timer slack.
+class SystemInterruptibleWaiter final : public InterruptibleWaiter {
+public:
+    void sleepUntil(Nanos deadline) override;
+    void wake() override;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wakeUp_;
+    bool woken_ = false;
+};
+
+// Runs the tasks through Qt's event queue on the thread that created it, the GUI thread. Queued
+// calls to one object are delivered in the order they were posted.
+class QtGuiQueue final : public GuiQueue {
+public:
+    void post(std::function<void()> task) override;
+
+private:
+    QObject context_;
+};
+
 // Everything real a generator needs, in one place for its main().
 struct SystemSeams {
     SystemClock clock;
     SystemTimerFactory timers;
     MonotonicWaiter waiter;
     QtEventPump events;
+    SystemInterruptibleWaiter timingWaiter;
+    QtGuiQueue gui;
 };

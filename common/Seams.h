@@ -50,6 +50,23 @@ public:
     virtual void waitUntil(Nanos deadline) = 0;
 };
 
+// A timing thread's sleep: until an absolute point on the monotonic clock, or until another thread
+// wakes it, whichever comes first. A wake that comes while nobody sleeps ends the next sleep at once.
+class InterruptibleWaiter {
+public:
+    virtual ~InterruptibleWaiter() = default;
+    virtual void sleepUntil(Nanos deadline) = 0;
+    virtual void wake() = 0;
+};
+
+// Runs tasks on the GUI thread, later, in the order they were posted. post() may be called from any
+// thread; a task still waiting when its queue is destroyed never runs.
+class GuiQueue {
+public:
+    virtual ~GuiQueue() = default;
+    virtual void post(std::function<void()> task) = 0;
+};
+
 // Handles every event pending now (clicks, timer ticks, repaints) and returns without waiting.
 class EventPump {
 public:
@@ -59,6 +76,7 @@ public:
 
 // The two modem-control output lines of a generator's serial port. Every operation on a port
 // that is not open does nothing, and failures are swallowed: the instrument goes on on screen.
+// The GUI thread and a timing thread may call at once.
 class SerialLines {
 public:
     virtual ~SerialLines() = default;

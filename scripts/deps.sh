@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6
+    qt6-base-dev qt6-base-dev-tools
     libgl-dev googletest libgtest-dev
     fonts-liberation
     xvfb xauth

@@ -12,6 +12,7 @@ bool RecordingLines::usable() {
 }
 
 bool RecordingLines::open() {
+    std::lock_guard lock(mutex_);
     if (openFails_ || vanished_ || open_)
         return open_ && !vanished_;
     open_ = true;
@@ -20,6 +21,7 @@ bool RecordingLines::open() {
 }
 
 void RecordingLines::close() {
+    std::lock_guard lock(mutex_);
     if (!usable())
         return;
     open_ = false;
@@ -27,6 +29,7 @@ void RecordingLines::close() {
 }
 
 void RecordingLines::setSignal(bool high) {
+    std::lock_guard lock(mutex_);
     if (!usable())
         return;
     signal_ = high;
@@ -34,6 +37,7 @@ void RecordingLines::setSignal(bool high) {
 }
 
 void RecordingLines::setIndicator(bool high) {
+    std::lock_guard lock(mutex_);
     if (!usable())
         return;
     indicator_ = high;

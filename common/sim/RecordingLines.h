@@ -2,12 +2,15 @@
 
 #include "../Seams.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 // Simulated serial lines that record every operation that reached an open port, stamped with a
 // clock (virtual in tests, the monotonic clock in benchmarks). It can stand for an absent or busy
-// port (open fails) and for a port that vanishes mid-run (operations start failing).
+// port (open fails) and for a port that vanishes mid-run (operations start failing). Like the real
+// lines, it takes operations from the GUI thread and a timing thread at once; its record is read
+// once they have stopped.
 class RecordingLines final : public SerialLines {
 public:
     enum class Op { Open, Close, Signal, Indicator };
@@ -28,7 +31,10 @@ public:
     // The port cannot be opened (absent, or held by another program).
     void failOpen() { openFails_ = true; }
     // The port disappears: from now on every operation fails and is not recorded.
-    void vanish() { vanished_ = true; }
+    void vanish() {
+        std::lock_guard lock(mutex_);
+        vanished_ = true;
+    }
 
     bool isOpen() const { return open_ && !vanished_; }
     // Last level driven on each line (RTS and DTR both start low, as on a closed port).
@@ -47,6 +53,7 @@ private:
     bool usable();
 
     const Clock& clock_;
+    std::mutex mutex_;
     std::vector<Event> events_;
     bool open_ = false;
     bool openFails_ = false;

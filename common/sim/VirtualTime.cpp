@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 class VirtualTime::SimTimer final : public Timer {
 public:
@@ -64,16 +65,42 @@ std::unique_ptr<Timer> VirtualTime::createTimer() {
 }
 
 void VirtualTime::waitUntil(Nanos deadline) {
+    while (true) {
+        const auto [loop, at] = nextLoop(deadline);
+        if (!loop)
+            break;
+        now_ = std::max(now_, at);
+        loop->runOnce();
+    }
     now_ = std::max(now_, deadline);
+}
+
+void VirtualTime::sleepUntil(Nanos deadline) {
+    sleeping_ = true;
+    woken_ = false;
+    if (auto action = std::exchange(duringSleep_, nullptr))
+        action();
+    sleeping_ = false;
+    if (!woken_)
+        now_ = std::max(now_, deadline);
+}
+
+std::pair<TimingLoop*, Nanos> VirtualTime::nextLoop(Nanos until) const {
+    std::pair<TimingLoop*, Nanos> next{nullptr, until};
+    for (TimingLoop* loop : loops_)
+        if (const auto at = loop->nextDeadline(); at && *at <= until && (!next.first || *at < next.second))
+            next = {loop, *at};
+    return next;
 }
 
 void VirtualTime::post(Nanos at, std::function<void()> action) {
     posted_.push_back({at, nextOrder_++, std::move(action)});
 }
 
-// Runs the earliest thing due at or before `until` (time moves to its due moment). Timers win
-// ties against posted actions, earlier-created timers against later ones.
+// Runs the earliest thing due at or before `until` (time moves to its due moment). Timing loops win
+// ties, then timers against posted actions, earlier-created timers against later ones.
 bool VirtualTime::runNextDue(Nanos until) {
+    const auto [loop, loopAt] = nextLoop(until);
     SimTimer* timer = nullptr;
     for (SimTimer* t : timers_)
         if (t->armed() && t->due() <= until && (!timer || t->due() < timer->due()))
@@ -82,6 +109,11 @@ bool VirtualTime::runNextDue(Nanos until) {
         return a.at < b.at || (a.at == b.at && a.order < b.order);
     });
     const bool postDue = post != posted_.end() && post->at <= until;
+    if (loop && (!timer || loopAt <= timer->due()) && (!postDue || loopAt <= post->at)) {
+        now_ = std::max(now_, loopAt);
+        loop->runOnce();
+        return true;
+    }
     if (timer && (!postDue || timer->due() <= post->at)) {
         now_ = std::max(now_, timer->due());
         timer->fire();

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 // The real timer under the Qt event loop: ticks arrive as events, a stopped timer stays quiet,
 // and re-setting what it already has is accepted. (Its rate is measured by the benchmarks.)
@@ -73,4 +76,52 @@ TEST(MonotonicWaiter, ReturnsNoEarlierThanTheDeadline) {
     waiter.waitUntil(deadline);
     EXPECT_GE(clock.monotonic(), deadline);
     waiter.waitUntil(deadline - std::chrono::seconds(1)); // a deadline in the past returns at once
+}
+
+// A wake ends the sleep it interrupts, or the next one when it comes first.
+TEST(SystemInterruptibleWaiter, AWakeEndsASleepAtOnce) {
+    SystemClock clock;
+    SystemInterruptibleWaiter waiter;
+    waiter.wake();
+    waiter.sleepUntil(clock.monotonic() + std::chrono::hours(1));
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waiter.wake();
+    });
+    waiter.sleepUntil(Nanos::max());
+    other.join();
+}
+
+TEST(SystemInterruptibleWaiter, SleepsUntilTheDeadline) {
+    SystemClock clock;
+    SystemInterruptibleWaiter waiter;
+    const Nanos deadline = clock.monotonic() + std::chrono::milliseconds(3);
+    waiter.sleepUntil(deadline);
+    EXPECT_GE(clock.monotonic(), deadline);
+    waiter.sleepUntil(deadline - std::chrono::seconds(1));
+}
+
+// Tasks posted from another thread run on the GUI thread, in the order posted.
+TEST(QtGuiQueue, RunsTasksFromAnotherThreadOnTheGuiThreadInOrder) {
+    QtGuiQueue gui;
+    std::vector<int> order;
+    bool onGuiThread = true;
+    std::thread poster([&] {
+        for (int i = 0; i < 100; ++i)
+            gui.post([&, i] {
+                order.push_back(i);
+                onGuiThread =
+                    onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+            });
+    });
+    poster.join();
+    EXPECT_TRUE(order.empty());
+    QElapsedTimer guard;
+    guard.start();
+    while (order.size() < 100 && guard.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(order.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+    EXPECT_TRUE(onGuiThread);
 }

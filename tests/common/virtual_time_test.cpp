@@ -1,3 +1,5 @@
+#include "LinePlayer.h"
+#include "sim/RecordingLines.h"
 #include "sim/VirtualTime.h"
 
 #include <gtest/gtest.h>
@@ -92,4 +94,47 @@ TEST(VirtualTime, DestroyedTimerNeverTicks) {
     time.advance(10ms);
     time.processEvents();
     SUCCEED();
+}
+
+// A timing loop added to virtual time plays at its own deadlines, interleaved with timer ticks; its
+// reports reach the GUI thread at the moment they were posted. While the GUI thread is blocked the
+// loop goes on, and its reports wait for the next event handling.
+TEST(VirtualTime, RunsATimingLoopAtItsDeadlinesAsItsThreadWould) {
+    VirtualTime time;
+    RecordingLines lines(time);
+    lines.open();
+    LinePlayer player(lines, time, time, time);
+    time.addTimingLoop(player);
+    std::vector<std::string> log;
+    player.onStep = [&](const PlayedStep& s) {
+        log.push_back("step" + std::to_string(s.index) + "@" + std::to_string(time.now() / 1ms));
+    };
+    Ticks t(time);
+    t.timer->onTimeout = [&] { log.push_back("tick@" + std::to_string(time.now() / 1ms)); };
+    t.timer->setInterval(15);
+    t.timer->start();
+    player.play(10ms, stepList({{true, 10ms}, {false, 10ms}, {true, 10ms}, {false, 10ms}}));
+    time.advance(25ms);
+    time.waitUntil(45ms);
+    EXPECT_EQ(lines.signalTrace(), "1010");
+    EXPECT_EQ(lines.events().back().at, 40ms);
+    time.processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"step0@10", "tick@15", "step1@20", "tick@45", "step2@45",
+                                             "step3@45"}));
+    time.removeTimingLoop(player);
+}
+
+// A wake during a timing sleep ends it at once, without moving time; one while nobody sleeps changes
+// nothing.
+TEST(VirtualTime, AWakeEndsTheTimingSleepInProgress) {
+    VirtualTime time;
+    time.duringNextSleep([&] {
+        time.advance(1s);
+        time.wake();
+    });
+    time.sleepUntil(1h);
+    EXPECT_EQ(time.now(), 1s);
+    time.wake();
+    time.sleepUntil(1h);
+    EXPECT_EQ(time.now(), 1h);
 }

@@ -1,0 +1,245 @@
+#include "TtyLines.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kNoConsoleList = QStringLiteral("/nonexistent/console-active");
+
+void toggle(TtyLines& lines, int times) {
+    for (int i = 0; i < times; ++i) {
+        lines.setSignal(i % 2 == 0);
+        lines.setIndicator(i % 2 == 1);
+    }
+}
+
+QString writeList(const QTemporaryDir& dir, const char* content) {
+    const QString path = dir.filePath(QStringLiteral("active"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    return path;
+}
+
+// A pseudo-terminal: a real tty for the line code to open, with no serial hardware behind it. The
+// terminal side stays open here, so a test can look at the settings the lines left on the tty.
+struct Pty {
+    int master = -1;
+    int terminal = -1;
+    QString device;
+    Pty() {
+        char name[128] = {};
+        if (openpty(&master, &terminal, name, nullptr, nullptr) == 0)
+            device = QString::fromLocal8Bit(name);
+    }
+    ~Pty() { hangUp(); }
+    void hangUp() {
+        for (int* fd : {&terminal, &master})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+};
+
+// The lines on a pseudo-terminal, with a lock folder of the test's own.
+class TtyLinesOnPty : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(lockDir.isValid());
+        ASSERT_FALSE(pty.device.isEmpty());
+    }
+    QString lockFile() const {
+        return lockDir.filePath(QStringLiteral("LCK..") + QFileInfo(pty.device).fileName());
+    }
+    void writeLock(pid_t owner) const {
+        QFile f(lockFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(owner).rightJustified(10, ' ') + '\n');
+    }
+    QByteArray lockContent() const {
+        QFile f(lockFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    TtyLines lines(const QString& device) const {
+        return TtyLines(device, true, kNoConsoleList, lockDir.path());
+    }
+
+    QTemporaryDir lockDir;
+    Pty pty;
+};
+
+} // namespace
+
+TEST(TtyLines, RecognisesTheActiveConsole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString list = writeList(dir, "tty0 ttyS0\n");
+    // A link to the console's device counts as the console.
+    const QString dev = dir.filePath(QStringLiteral("ttyS0"));
+    QFile(dev).open(QIODevice::WriteOnly);
+    const QString link = dir.filePath(QStringLiteral("com1"));
+    ASSERT_TRUE(QFile::link(dev, link));
+
+    EXPECT_TRUE(TtyLines::isActiveConsole(dev, list));
+    EXPECT_TRUE(TtyLines::isActiveConsole(link, list));
+    EXPECT_TRUE(TtyLines::isActiveConsole(QStringLiteral("/dev/console"), list));
+    EXPECT_FALSE(TtyLines::isActiveConsole(dir.filePath(QStringLiteral("ttyS1")), list));
+    EXPECT_FALSE(TtyLines::isActiveConsole(QStringLiteral("/dev/ttyUSB0"), list));
+    EXPECT_FALSE(TtyLines::isActiveConsole(dev, dir.filePath(QStringLiteral("missing"))));
+}
+
+TEST(TtyLines, ConsoleIsNeverOpened) {
+    QTemporaryDir dir;
+    const QString dev = dir.filePath(QStringLiteral("ttyS9"));
+    QFile(dev).open(QIODevice::WriteOnly);
+    TtyLines lines(dev, true, writeList(dir, "ttyS9\n"), dir.path());
+    EXPECT_FALSE(lines.open());
+    lines.setSignal(true);
+    lines.setIndicator(false);
+    lines.close();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("LCK..ttyS9"))));
+}
+
+TEST(TtyLines, AbsentPortLeavesEveryOperationWithoutEffect) {
+    QTemporaryDir dir;
+    TtyLines lines(dir.filePath(QStringLiteral("no-such-port")), true, dir.filePath(QStringLiteral("active")),
+                   dir.path());
+    EXPECT_FALSE(lines.open());
+    lines.setSignal(true);
+    lines.setIndicator(true);
+    lines.close();
+    lines.close();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(TtyLines, AbsentDeviceStaysQuiet) {
+    QTemporaryDir lockDir;
+    TtyLines lines(QStringLiteral("/nonexistent/com1"), true, kNoConsoleList, lockDir.path());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(lines.open());
+    toggle(lines, 100);
+    lines.close();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(TtyLinesOnPty, HoldsItsTtyExclusivelyUntilClosed) {
+    TtyLines first = lines(pty.device);
+    TtyLines second = lines(pty.device);
+    ASSERT_TRUE(first.open());
+    EXPECT_FALSE(second.open());
+    first.setSignal(true);
+    first.setIndicator(false);
+    first.close();
+    EXPECT_TRUE(second.open());
+}
+
+// Raw, speed 0, no handshaking, the carrier line ignored, exclusive: and the speed is set before any
+// line is touched, so that the next open raises neither line.
+TEST_F(TtyLinesOnPty, TakesThePortRawAtSpeedZeroWithoutHandshaking) {
+    TtyLines port = lines(pty.device);
+    ASSERT_TRUE(port.open());
+    termios settings{};
+    ASSERT_EQ(tcgetattr(pty.terminal, &settings), 0);
+    EXPECT_EQ(cfgetospeed(&settings), B0);
+    EXPECT_EQ(cfgetispeed(&settings), B0);
+    EXPECT_EQ(settings.c_cflag & (CLOCAL | CREAD | HUPCL), tcflag_t{CLOCAL | CREAD | HUPCL});
+    EXPECT_EQ(settings.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(settings.c_iflag & (IXON | IXOFF | IXANY), 0u);
+    EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(pty.terminal, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    port.close();
+    ASSERT_EQ(ioctl(pty.terminal, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+}
+
+// The lock file names this process while the port is open and is gone once it is closed.
+TEST_F(TtyLinesOnPty, HoldsThePortsLockFileWhileOpen) {
+    TtyLines port = lines(pty.device);
+    ASSERT_TRUE(port.open());
+    EXPECT_EQ(lockContent(), QByteArray::number(getpid()).rightJustified(10, ' ') + '\n');
+    port.close();
+    EXPECT_FALSE(QFile::exists(lockFile()));
+}
+
+// Another live program's lock keeps the port from us, and its file is left alone; the lock of a
+// program that is gone is taken over.
+TEST_F(TtyLinesOnPty, RespectsALiveOwnersLockAndTakesOverAStaleOne) {
+    writeLock(getppid());
+    TtyLines port = lines(pty.device);
+    EXPECT_FALSE(port.open());
+    EXPECT_EQ(lockContent().trimmed(), QByteArray::number(getppid()));
+
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    writeLock(gone);
+    EXPECT_TRUE(port.open());
+    EXPECT_EQ(lockContent().trimmed(), QByteArray::number(getpid()));
+}
+
+// A link to the port (as /dev/serial/by-id/… is) locks the same port as its target.
+TEST_F(TtyLinesOnPty, ALinkToAHeldPortIsRefused) {
+    const QString link = lockDir.filePath(QStringLiteral("com1"));
+    ASSERT_TRUE(QFile::link(pty.device, link));
+    TtyLines direct = lines(pty.device);
+    TtyLines linked = lines(link);
+    ASSERT_TRUE(direct.open());
+    EXPECT_FALSE(linked.open());
+}
+
+// A folder that cannot hold a lock file does not keep the port from being used.
+TEST_F(TtyLinesOnPty, OpensWithoutALockFolder) {
+    TtyLines port(pty.device, true, kNoConsoleList, QStringLiteral("/nonexistent/lock"));
+    EXPECT_TRUE(port.open());
+}
+
+// A terminal that goes away while the generator drives it (a USB adapter pulled out, say): every
+// later operation fails quietly and nothing crashes.
+TEST(TtyLines, TerminalHungUpMidRunStaysQuiet) {
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    QTemporaryDir lockDir;
+    TtyLines lines(QString::fromLocal8Bit(name), true, kNoConsoleList, lockDir.path());
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(lines.open());
+    toggle(lines, 100);
+    ::close(slave);
+    ::close(master);
+    QCoreApplication::processEvents();
+    toggle(lines, 1000);
+    QCoreApplication::processEvents();
+    toggle(lines, 1000);
+    lines.close();
+    toggle(lines, 10);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A port that vanishes is let go at once: its lock file is removed, and it stays closed.
+TEST_F(TtyLinesOnPty, AVanishedPortIsLetGo) {
+    TtyLines port = lines(pty.device);
+    ASSERT_TRUE(port.open());
+    pty.hangUp();
+    port.setSignal(true);
+    EXPECT_FALSE(QFile::exists(lockFile()));
+    port.setIndicator(true);
+    port.close();
+    EXPECT_FALSE(QFile::exists(lockFile()));
+}
