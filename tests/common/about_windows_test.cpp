@@ -1,4 +1,5 @@
 #include "InstrumentWindows.h"
+#include "PanelProbe.h"
 #include "Ui.h"
 
 #include <QApplication>
@@ -80,12 +81,6 @@ std::vector<Deliverable> deliverables() {
     return {vorlen1, vorlen2, pulmark1, pulmark2, lunnick1, brenlo1, brenlo2};
 }
 
-template <class T> T* child(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 void expectCentred(QWidget* window) {
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((window->geometry().center() - centre).manhattanLength(), 2);
@@ -118,17 +113,17 @@ TEST_P(Windows, AboutWindowTextsAndBorder) {
         {"Label9", "37 %"},
     };
     for (const auto& [name, text] : labels) {
-        if (auto* label = child<QLabel>(about.get(), name)) {
+        if (auto* label = findControl<QLabel>(*about, name)) {
             EXPECT_EQ(str(label->text()), text) << name;
         }
     }
-    if (auto* image = child<QLabel>(about.get(), "Image1")) {
+    if (auto* image = findControl<QLabel>(*about, "Image1")) {
         EXPECT_EQ(image->pixmap().size(), QSize(32, 32));
     }
-    if (auto* bevel = child<QFrame>(about.get(), "Bevel1")) {
+    if (auto* bevel = findControl<QFrame>(*about, "Bevel1")) {
         EXPECT_EQ(bevel->frameShape(), QFrame::HLine);
     }
-    if (auto* ok = child<QPushButton>(about.get(), "Button1")) {
+    if (auto* ok = findControl<QPushButton>(*about, "Button1")) {
         EXPECT_EQ(str(ok->text()), "&OK");
     }
 }
@@ -141,7 +136,7 @@ TEST_P(Windows, HelpWindowTextBoxAndGuide) {
     EXPECT_FALSE(help->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     expectCentred(help.get());
 
-    auto* memo = child<QPlainTextEdit>(help.get(), "Memo1");
+    auto* memo = findControl<QPlainTextEdit>(*help, "Memo1");
     ASSERT_NE(memo, nullptr);
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_FALSE(memo->focusPolicy() & Qt::TabFocus);
@@ -184,7 +179,7 @@ TEST(AboutWindow, OkAltOAndTheCloseBoxOnlyHideIt) {
     lunnick::TForm3 about(1, nullptr, kMemory);
     QPointer<QWidget> alive(&about);
     showAndRaise(&about);
-    QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QTest::mouseClick(findControl<QPushButton>(about, "Button1"), Qt::LeftButton);
     EXPECT_TRUE(about.isHidden());
 
     showAndRaise(&about);
@@ -202,7 +197,7 @@ TEST(AboutWindow, OkAltOAndTheCloseBoxOnlyHideIt) {
 
 TEST(HelpWindow, ShownTwiceIsOneWindowThatKeepsItsPlace) {
     vorlen::TForm4 help(1);
-    auto* memo = help.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    auto* memo = findControl<QPlainTextEdit>(help, "Memo1");
     showAndRaise(&help);
     showAndRaise(&help);
     EXPECT_EQ(visibleTopLevels(QStringLiteral("Form4")), 1);

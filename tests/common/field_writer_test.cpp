@@ -115,5 +115,5 @@ TEST(DigitField, CellsShowTheStripsPictures) {
     field.write(QStringLiteral("4567"));
     field.write(QStringLiteral("12"));
     EXPECT_EQ(PanelProbe(window, strip).cells(1, 4), QStringLiteral("4512"));
-    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Image3"))->geometry(), QRect(40, 4, 16, 22));
+    EXPECT_EQ(findControl<QLabel>(window, "Image3")->geometry(), QRect(40, 4, 16, 22));
 }

@@ -102,7 +102,7 @@ TEST(MeterWindow, StartsUpStoppedWithItsRowsAndUnitLetters) {
     // The unit cells: yellow lit dots, grey (128) unlit dots, on black.
     EXPECT_EQ(probe(form).cells({8, 1, 2, 3, 4, 5}), QStringLiteral("   0Hz"));
     EXPECT_EQ(probe(form).cells({12, 6, 7, 9, 10, 11}), QStringLiteral("    ms"));
-    const QImage h = form.findChild<QLabel*>(QStringLiteral("Image4"))->pixmap().toImage();
+    const QImage h = probe(form).find<QLabel>("Image4")->pixmap().toImage();
     EXPECT_EQ(h.pixelColor(1, 1), QColor(255, 255, 0)) << "H, top left dot";
     EXPECT_EQ(h.pixelColor(4, 1), QColor(128, 128, 128)) << "H, second dot of the top row";
     EXPECT_EQ(h.pixelColor(0, 0), QColor(Qt::black));

@@ -15,6 +15,13 @@
 #include <utility>
 #include <vector>
 
+// The control of that object name in a window; the test fails if there is none.
+template <class T = QWidget> T* findControl(const QWidget& window, const QString& name) {
+    T* control = window.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << "no control " << name.toStdString();
+    return control;
+}
+
 // A window's front panel as a test sees it: controls found by object name and clicked, keypad keys
 // pressed, and digit cells ("ImageN") read back as text by comparing their pictures with the glyphs
 // the window can show.
@@ -26,12 +33,7 @@ public:
     // Cells showing this fixed picture (lit dots in `lit`, unlit ones grey 128) read as `c`.
     PanelProbe& withFixed(const DotRows& rows, QColor lit, QChar c);
 
-    // The control of that object name; the test fails if there is none.
-    template <class T = QWidget> T* find(const QString& name) const {
-        T* control = window_.findChild<T*>(name);
-        EXPECT_NE(control, nullptr) << "no control " << name.toStdString();
-        return control;
-    }
+    template <class T = QWidget> T* find(const QString& name) const { return findControl<T>(window_, name); }
     // Clicks a button as the user would: a disabled one ignores it.
     void click(const QString& name) const;
     // Presses keypad keys: digits, 'D' or '>' for the wide eleventh key ("Del", ">>"); any other key
