@@ -11,5 +11,5 @@ cmake --build "$build" -j"$(nproc)" --target rtf_reader_fuzz
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
 "$build/seqgen/files/fuzz/rtf_reader_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
-    -dict=seqgen/files/fuzz/rtf.dict "$corpus" tests/rtf/fixtures 2>&1 | tail -n 12
+    -dict=seqgen/files/fuzz/rtf.dict "$corpus" tests/seqgen/files/fixtures 2>&1 | tail -n 12
 echo "fuzzing: no crash in ${seconds} s"

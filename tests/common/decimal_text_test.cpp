@@ -1,10 +1,10 @@
 #include "DecimalText.h"
 
+#include "QtPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "../support/QtPrint.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "DigitDisplay.h"
 #include "FieldWriter.h"
 #include "Glyphs.h"
+#include "PanelProbe.h"
+#include "QtPrint.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
-
-#include "../support/QtPrint.h"
 
 namespace {
 
@@ -18,31 +18,38 @@ struct WriteCase {
     const char* shown; // cells after the write, ' ' = blank glyph
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 QString latin(const char* s) {
     return QString::fromLatin1(s);
 }
 
+class FieldWriterCases : public testing::TestWithParam<WriteCase> {};
+
 } // namespace
 
-TEST(FieldWriter, WritesRightAlignedAndKeepsCellsLeftOfAShorterText) {
-    const WriteCase cases[] = {
-        {"one digit after blanking", 8, false, "qqqqqqqq", "7", "       7"},
-        {"leading zero shown", 8, false, "", "05", "      05"},
-        {"shorter text without blanking keeps the 4", 4, false, "4567", "123", "4123"},
-        {"longer text shows its last cells", 8, false, "", "123456789", "23456789"},
-        {"empty text draws nothing", 4, false, "1234", "", "1234"},
-        {"non-digit is a blank cell", 3, false, "", "1-2", "1 2"},
-        {"comma glyph where the strip has one", 4, true, "", "3,14", "3,14"},
-        {"comma is blank in a strip without one", 4, false, "", "3,14", "3 14"},
-        {"other separators are blank with a comma strip", 4, true, "", "3.14", "3 14"},
-        {"q blanks every cell", 4, false, "9999", "qqqq", "    "},
-    };
-    for (const WriteCase& c : cases) {
-        SimField field(c.cells, c.comma, latin(c.before));
-        field.write(latin(c.text));
-        EXPECT_EQ(field.shown(), latin(c.shown)) << c.name;
-    }
+TEST_P(FieldWriterCases, WritesRightAlignedAndKeepsCellsLeftOfAShorterText) {
+    const WriteCase& c = GetParam();
+    SimField field(c.cells, c.comma, latin(c.before));
+    field.write(latin(c.text));
+    EXPECT_EQ(field.shown(), latin(c.shown));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FieldWriterCases,
+    testing::Values(WriteCase{"one_digit_after_blanking", 8, false, "qqqqqqqq", "7", "       7"},
+                    WriteCase{"leading_zero_shown", 8, false, "", "05", "      05"},
+                    WriteCase{"shorter_text_without_blanking_keeps_the_4", 4, false, "4567", "123", "4123"},
+                    WriteCase{"longer_text_shows_its_last_cells", 8, false, "", "123456789", "23456789"},
+                    WriteCase{"empty_text_draws_nothing", 4, false, "1234", "", "1234"},
+                    WriteCase{"non_digit_is_a_blank_cell", 3, false, "", "1-2", "1 2"},
+                    WriteCase{"comma_glyph_where_the_strip_has_one", 4, true, "", "3,14", "3,14"},
+                    WriteCase{"comma_is_blank_in_a_strip_without_one", 4, false, "", "3,14", "3 14"},
+                    WriteCase{"other_separators_are_blank_with_a_comma_strip", 4, true, "", "3.14", "3 14"},
+                    WriteCase{"q_blanks_every_cell", 4, false, "9999", "qqqq", "    "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldWriter, RedrawBlanksFirstSoNoStaleDigitsRemain) {
     SimField field(7, false, QStringLiteral("1234567"));
@@ -107,10 +114,6 @@ TEST(DigitField, CellsShowTheStripsPictures) {
     DigitField field(strip, cells);
     field.write(QStringLiteral("4567"));
     field.write(QStringLiteral("12"));
-    const char* expected = "4512";
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(cells[static_cast<std::size_t>(i)]->pixmap().toImage(),
-                  strip.forChar(QLatin1Char(expected[i])).toImage())
-            << i;
-    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Image3"))->geometry(), QRect(40, 4, 16, 22));
+    EXPECT_EQ(PanelProbe(window, strip).cells(1, 4), QStringLiteral("4512"));
+    EXPECT_EQ(findControl<QLabel>(window, "Image3")->geometry(), QRect(40, 4, 16, 22));
 }

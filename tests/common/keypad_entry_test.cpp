@@ -1,11 +1,11 @@
 #include "KeypadEntry.h"
 
+#include "QtPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "../support/QtPrint.h"
 
 namespace {
 

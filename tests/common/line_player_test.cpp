@@ -1,4 +1,5 @@
 #include "LinePlayer.h"
+#include "RowNames.h"
 #include "sim/RecordingLines.h"
 #include "sim/VirtualTime.h"
 
@@ -72,32 +73,42 @@ TEST(StepList, PlaysOnceOrRepeatsFromItsIndex) {
 }
 
 // The one lateness rule of all three generators.
-TEST(LateEdges, AreAbsorbedUpToTheBoundThenTheGridRestarts) {
-    struct Case {
-        const char* name;
-        Nanos length;
-        Nanos late;
-        Nanos next; // from the edge's deadline
-    };
-    const Case cases[] = {
-        {"on time", 10ms, 0us, 10ms},
-        {"early (kept on the grid)", 10ms, -30us, 10ms},
-        {"1 ms step, within 5 %", 1ms, 50us, 1ms},
-        {"1 ms step, beyond 5 %", 1ms, 51us, 1051us},
-        {"10 ms step, within 200 µs", 10ms, 200us, 10ms},
-        {"10 ms step, beyond 200 µs", 10ms, 201us, 10201us},
-        {"longest half, a second late", 299'970'000ms, 1s, 299'971'000ms},
-        {"zero length, on time", 0ms, 0us, 0ms},
-        {"zero length, late", 0ms, 1us, 1us},
-    };
+struct LateEdge {
+    const char* name;
+    Nanos length;
+    Nanos late;
+    Nanos next; // from the edge's deadline
+};
+
+void PrintTo(const LateEdge& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class LateEdges : public testing::TestWithParam<LateEdge> {};
+
+TEST_P(LateEdges, AreAbsorbedUpToTheBoundThenTheGridRestarts) {
+    const LateEdge& e = GetParam();
     const Nanos due = 5s;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(deadlineAfter(due, due + c.late, c.length), due + c.next);
-        // No interval is ever shortened by more than the bound.
-        EXPECT_GE(deadlineAfter(due, due + c.late, c.length) - (due + c.late),
-                  c.length - lateEdgeBound(c.length));
-    }
+    EXPECT_EQ(deadlineAfter(due, due + e.late, e.length), due + e.next);
+    // No interval is ever shortened by more than the bound.
+    EXPECT_GE(deadlineAfter(due, due + e.late, e.length) - (due + e.late),
+              e.length - lateEdgeBound(e.length));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, LateEdges,
+                         testing::Values(LateEdge{"on time", 10ms, 0us, 10ms},
+                                         LateEdge{"early (kept on the grid)", 10ms, -30us, 10ms},
+                                         LateEdge{"1 ms step, within 5 %", 1ms, 50us, 1ms},
+                                         LateEdge{"1 ms step, beyond 5 %", 1ms, 51us, 1051us},
+                                         LateEdge{"10 ms step, within 200 us", 10ms, 200us, 10ms},
+                                         LateEdge{"10 ms step, beyond 200 us", 10ms, 201us, 10201us},
+                                         LateEdge{"longest half, a second late", 299'970'000ms, 1s,
+                                                  299'971'000ms},
+                                         LateEdge{"zero length, on time", 0ms, 0us, 0ms},
+                                         LateEdge{"zero length, late", 0ms, 1us, 1us}),
+                         RowName());
+
+TEST(LateEdgeBound, IsFivePercentUpTo200Microseconds) {
     EXPECT_EQ(lateEdgeBound(1ms), 50us);
     EXPECT_EQ(lateEdgeBound(4ms), 200us);
     EXPECT_EQ(lateEdgeBound(1h), 200us);

@@ -60,13 +60,30 @@ TEST(SystemTimer, LateExpirationsGiveOneTickAndARestartDropsThem) {
     EXPECT_EQ(ticks, 1);
 }
 
-TEST(SystemTimer, TakesTheLongestHalfPeriod) {
+// The longest half-period of the long-period generator, 299970000 ms, armed beside a short timer:
+// it is taken whole (not cut to 32 bits of nanoseconds or to zero), so it stays quiet while the
+// short one ticks.
+TEST(SystemTimer, ArmsTheLongestHalfPeriodWhole) {
     SystemTimerFactory factory;
-    auto timer = factory.createTimer();
-    timer->setInterval(299970000);
-    timer->start();
-    EXPECT_EQ(timer->interval(), 299970000);
-    EXPECT_TRUE(timer->isEnabled());
+    auto longest = factory.createTimer();
+    auto probe = factory.createTimer();
+    int longTicks = 0;
+    int probeTicks = 0;
+    longest->onTimeout = [&] { ++longTicks; };
+    probe->onTimeout = [&] { ++probeTicks; };
+    longest->setInterval(299970000);
+    longest->start();
+    probe->setInterval(1);
+    probe->start();
+    EXPECT_EQ(longest->interval(), 299970000);
+    EXPECT_TRUE(longest->isEnabled());
+
+    QElapsedTimer guard;
+    guard.start();
+    while (probeTicks < 5 && guard.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(probeTicks, 5);
+    EXPECT_EQ(longTicks, 0);
 }
 
 TEST(MonotonicWaiter, ReturnsNoEarlierThanTheDeadline) {

@@ -1,8 +1,7 @@
+#include "QtPrint.h"
 #include "TextValue.h"
 
 #include <gtest/gtest.h>
-
-#include "../support/QtPrint.h"
 
 TEST(TextValue, NotifiesOnlyRealChanges) {
     TextValue v(QStringLiteral("0"));

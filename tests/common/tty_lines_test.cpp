@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -100,39 +101,51 @@ TEST(TtyLines, RecognisesTheActiveConsole) {
     EXPECT_FALSE(TtyLines::isActiveConsole(dev, dir.filePath(QStringLiteral("missing"))));
 }
 
-TEST(TtyLines, ConsoleIsNeverOpened) {
-    QTemporaryDir dir;
-    const QString dev = dir.filePath(QStringLiteral("ttyS9"));
-    QFile(dev).open(QIODevice::WriteOnly);
-    TtyLines lines(dev, true, writeList(dir, "ttyS9\n"), dir.path());
-    EXPECT_FALSE(lines.open());
-    lines.setSignal(true);
-    lines.setIndicator(false);
-    lines.close();
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("LCK..ttyS9"))));
+// A device that cannot be taken: it never opens, and every later operation, closing twice
+// included, goes nowhere, and no lock file is left behind. Each refused open says why on standard
+// error, or says nothing.
+struct UnusableDevice {
+    const char* name;
+    const char* device; // in a fresh folder
+    const char* activeConsoles;
+    const char* notice; // in the line each open prints; nullptr: no line
+};
+
+void PrintTo(const UnusableDevice& d, std::ostream* os) {
+    *os << d.name;
 }
 
-TEST(TtyLines, AbsentPortLeavesEveryOperationWithoutEffect) {
-    QTemporaryDir dir;
-    TtyLines lines(dir.filePath(QStringLiteral("no-such-port")), true, dir.filePath(QStringLiteral("active")),
-                   dir.path());
-    EXPECT_FALSE(lines.open());
-    lines.setSignal(true);
-    lines.setIndicator(true);
-    lines.close();
-    lines.close();
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-}
+class TtyLinesUnusable : public testing::TestWithParam<UnusableDevice> {};
 
-TEST(TtyLines, AbsentDeviceStaysQuiet) {
-    QTemporaryDir lockDir;
-    TtyLines lines(QStringLiteral("/nonexistent/com1"), true, kNoConsoleList, lockDir.path());
+TEST_P(TtyLinesUnusable, NeverOpensAndNoOperationTakesEffect) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = dir.filePath(QString::fromLatin1(GetParam().device));
+    QFile console(dir.filePath(QStringLiteral("ttyS9")));
+    ASSERT_TRUE(console.open(QIODevice::WriteOnly));
+    console.close();
+    TtyLines lines(device, true, writeList(dir, GetParam().activeConsoles), dir.path());
     testing::internal::CaptureStderr();
     EXPECT_FALSE(lines.open());
     toggle(lines, 100);
     lines.close();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    lines.close();
+    EXPECT_FALSE(lines.open());
+    const QStringList said =
+        QString::fromStdString(testing::internal::GetCapturedStderr()).split(u'\n', Qt::SkipEmptyParts);
+    const char* notice = GetParam().notice;
+    EXPECT_EQ(said.size(), notice ? 2 : 0) << said.join(u'\n').toStdString();
+    for (const QString& line : said)
+        EXPECT_TRUE(notice && line.contains(QLatin1String(notice))) << line.toStdString();
+    EXPECT_EQ(console.size(), 0) << "nothing written to the console";
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("LCK..*")}, QDir::Files), QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, TtyLinesUnusable,
+                         testing::Values(UnusableDevice{"absent", "no-such-port", "tty0\n", nullptr},
+                                         UnusableDevice{"active_console", "ttyS9", "tty0 ttyS9\n",
+                                                        "is the system console"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TtyLinesOnPty, HoldsItsTtyExclusivelyUntilClosed) {
     TtyLines first = lines(pty.device);

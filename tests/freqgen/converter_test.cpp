@@ -1,4 +1,5 @@
 #include "Converter.h"
+#include "Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@ TEST_P(PulmarkConverterKeys, ShowsEntryOrResult) {
     const ConverterCase& c = GetParam();
     SimField field(3, false, QStringLiteral("0"));
     pulmark::Converter converter(field);
-    for (const char k : std::string(c.keys))
-        k == '>' ? converter.convert() : converter.appendDigit(k);
+    typeKeys(converter, c.keys, {{'>', [&] { converter.convert(); }}});
     EXPECT_EQ(field.shown(), c.shown);
     EXPECT_EQ(converter.hzShown(), c.hzShown);
     EXPECT_EQ(converter.frequencyHz().text(), c.frequencyHz);

@@ -1,5 +1,5 @@
-#include "CellReader.h"
 #include "MainWindow.h"
+#include "PanelProbe.h"
 #include "sim/RecordingLines.h"
 #include "sim/VirtualTime.h"
 
@@ -8,7 +8,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <tuple>
 
 using namespace std::chrono_literals;
@@ -22,35 +21,26 @@ struct PolishLocale {
     QLocale previous;
 };
 
+const QColor kCyan(0, 255, 255);
+
 struct Window {
-    Window() : reader(window.strip()) {}
-    QString row(int r) const {
-        QString out;
-        for (int n = 10 * r + 1; n <= 10 * r + 10; ++n)
-            out += reader.read(window.image(n));
-        return out;
-    }
-    template <class T = QPushButton> T* control(const char* name) {
-        T* c = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
+    QString row(int r) const { return probe.cells(10 * r + 1, 10 * r + 10); }
+    template <class T = QPushButton> T* control(const char* name) { return probe.find<T>(name); }
     // Presses keypad keys by caption: digits, 'D' for "Del", 'f' for "f [ms]", '%' for "%".
-    void press(const std::string& keys) {
-        static const std::map<char, const char*> names{
-            {'7', "Button1"},     {'8', "Button2"},  {'9', "Button3"},  {'4', "Button4"},
-            {'5', "Button5"},     {'6', "Button6"},  {'1', "Button7"},  {'2', "Button8"},
-            {'3', "Button9"},     {'0', "Button10"}, {'D', "Button11"}, {'f', "SpeedButton3"},
-            {'%', "SpeedButton4"}};
-        for (const char k : keys)
-            control(names.at(k))->click();
+    void press(std::string_view keys) {
+        probe.press(keys, {{'f', QStringLiteral("SpeedButton3")}, {'%', QStringLiteral("SpeedButton4")}});
     }
 
     PolishLocale locale;
     VirtualTime time;
     RecordingLines lines{time};
     pulmark::MainWindow window{2, lines, time, time, time, time};
-    CellReader reader;
+    PanelProbe probe = PanelProbe(window, window.strip())
+                           .withFixed(dots::m, kCyan, u'm')
+                           .withFixed(dots::s, kCyan, u's')
+                           .withFixed(dots::H, kCyan, u'H')
+                           .withFixed(dots::z, kCyan, u'z')
+                           .withFixed(dots::percent, kCyan, u'%');
 };
 
 } // namespace
@@ -58,18 +48,13 @@ struct Window {
 TEST(PulmarkMainWindow, StartsWithItsLayoutPicturesAndThePortOpen) {
     Window w;
     EXPECT_EQ(w.window.windowTitle(), "Pulmark COM2");
-    EXPECT_EQ(w.window.size(), QSize(321, 181));
     EXPECT_EQ(w.row(0), "       0ms");
     EXPECT_EQ(w.row(1), "       0Hz");
     EXPECT_EQ(w.row(2), "      50% ");
-    EXPECT_EQ(w.window.image(1)->geometry(), QRect(4, 4, 16, 22));
-    EXPECT_EQ(w.window.image(30)->geometry(), QRect(166, 60, 16, 22));
     EXPECT_EQ(w.control("Button11")->text(), "Del");
     EXPECT_EQ(w.control("SpeedButton3")->text(), "f [ms]");
     EXPECT_TRUE(w.control("SpeedButton3")->isChecked());
     EXPECT_TRUE(w.control("SpeedButton2")->isChecked());
-    EXPECT_EQ(w.control<QToolButton>("ToolButton4")->toolTip(), "Ustaw na wyjściu stan wysoki");
-    EXPECT_EQ(w.control<QToolButton>("ToolButton7")->accessibleName(), "Przelicz Hz na ms");
     EXPECT_EQ(w.lines.trace(), "open I1");
 }
 

@@ -16,19 +16,6 @@ struct EntryCase {
     const char* lowPercent;
 };
 
-void press(pulmark::WaveEngine& e, const std::string& keys) {
-    for (const char k : keys) {
-        if (k == 'D')
-            e.clearEntry();
-        else if (k == 'f')
-            e.selectPeriodEntry();
-        else if (k == '%')
-            e.selectDutyEntry();
-        else
-            e.appendDigit(k);
-    }
-}
-
 class PulmarkEntry : public testing::TestWithParam<EntryCase> {};
 
 } // namespace
@@ -36,7 +23,7 @@ class PulmarkEntry : public testing::TestWithParam<EntryCase> {};
 TEST_P(PulmarkEntry, ValueFieldsDisplayAndShares) {
     const EntryCase& c = GetParam();
     Generator g;
-    press(g.engine, c.keys);
+    g.press(c.keys);
     EXPECT_EQ(g.engine.periodMs().text(), c.periodMs);
     EXPECT_EQ(g.period.shown(), c.periodShown);
     EXPECT_EQ(g.frequency.shown(), c.frequencyShown);
@@ -76,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, PulmarkEntry,
 
 TEST(PulmarkEntry, SwitchingModesChangesNothingShown) {
     Generator g;
-    g.type("7");
+    g.press("7");
     const int writes = g.period.writes() + g.frequency.writes() + g.duty.writes();
     g.engine.selectDutyEntry();
     g.engine.selectDutyEntry();

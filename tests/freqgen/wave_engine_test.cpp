@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 using namespace std::chrono_literals;
 using pulmark::EntryMode;
 
@@ -33,13 +31,13 @@ TEST_P(PulmarkWaveHalves, RunsHighForS1AndLowForS2) {
 
     EXPECT_EQ(g.engine.highMs().text(), QString::number(c.s1));
     EXPECT_EQ(g.engine.lowMs().text(), QString::number(c.s2));
-    EXPECT_EQ(g.signal(), (Edges{{0, 1},
-                                 {c.s1, 0},
-                                 {cycle, 1},
-                                 {cycle + c.s1, 0},
-                                 {2 * cycle, 1},
-                                 {2 * cycle + c.s1, 0},
-                                 {3 * cycle, 0}}));
+    EXPECT_EQ(g.signal(), (LevelChanges{{0, 1},
+                                        {c.s1, 0},
+                                        {cycle, 1},
+                                        {cycle + c.s1, 0},
+                                        {2 * cycle, 1},
+                                        {2 * cycle + c.s1, 0},
+                                        {3 * cycle, 0}}));
     EXPECT_TRUE(g.lines.indicator());
 }
 
@@ -63,7 +61,7 @@ TEST(PulmarkWaveEngine, OnWithoutAPeriodRunsTwoMillisecondsAndKeepsTheEntry) {
     EXPECT_EQ(g.period.shown(), "  2");
     EXPECT_EQ(g.frequency.shown(), "     500");
     EXPECT_EQ(g.engine.periodMs().text(), "0");
-    g.type("5"); // the next digit extends the kept entry
+    g.press("5"); // the next digit extends the kept entry
     EXPECT_EQ(g.engine.periodMs().text(), "05");
     EXPECT_EQ(g.frequency.shown(), "     200");
 }
@@ -120,8 +118,8 @@ TEST(PulmarkWaveEngine, OffDuringAHighHalfCompletesTheCycle) {
     g.lines.clear();
     g.at(12, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
-    EXPECT_EQ(g.signal(), (Edges{{0, 1}, {5, 0}, {10, 1}, {15, 0}, {20, 0}}));
-    EXPECT_EQ(g.indicator(), (Edges{{0, 1}, {20, 1}}));
+    EXPECT_EQ(g.signal(), (LevelChanges{{0, 1}, {5, 0}, {10, 1}, {15, 0}, {20, 0}}));
+    EXPECT_EQ(g.indicator(), (LevelChanges{{0, 1}, {20, 1}}));
     EXPECT_FALSE(g.lines.signal());
     EXPECT_TRUE(g.lines.indicator());
 }
@@ -140,20 +138,20 @@ TEST(PulmarkWaveEngine, OnWhileRunningNestsAndOneOffEndsBoth) {
     EXPECT_EQ(depthInside, 2);
     EXPECT_EQ(g.engine.loopDepth(), 0);
     EXPECT_EQ(g.signal(),
-              (Edges{{0, 1}, {3, 0}, {6, 1}, {9, 0}, {12, 1}, {15, 0}, {18, 1}, {21, 0}, {24, 0}}));
-    EXPECT_EQ(g.indicator(), (Edges{{0, 1}, {12, 1}, {24, 1}}));
+              (LevelChanges{{0, 1}, {3, 0}, {6, 1}, {9, 0}, {12, 1}, {15, 0}, {18, 1}, {21, 0}, {24, 0}}));
+    EXPECT_EQ(g.indicator(), (LevelChanges{{0, 1}, {12, 1}, {24, 1}}));
     EXPECT_EQ(g.time.now(), 24ms);
 }
 
 // Ticks are handled once per cycle, after the low half, so each comes up to a cycle late; the level
 // follows the parity of the clock's seconds at that moment.
 TEST(PulmarkWaveEngine, IndicatorFollowsTheClockSecondsOncePerCycle) {
-    Generator g(Generator::Port::Present, 0ms);
+    Generator g; // the wall clock starts at 0 s
     g.enter(EntryMode::Period, "300");
     g.lines.clear();
     g.at(4500, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
-    EXPECT_EQ(g.indicator(), (Edges{{0, 1}, {1200, 1}, {2100, 0}, {3000, 1}, {4200, 0}, {4500, 1}}));
+    EXPECT_EQ(g.indicator(), (LevelChanges{{0, 1}, {1200, 1}, {2100, 0}, {3000, 1}, {4200, 0}, {4500, 1}}));
     EXPECT_EQ(g.engine.secondsDigit().text(), "4");
     g.time.advance(5s); // stopped with OFF
     EXPECT_EQ(g.indicator().size(), 6u);
@@ -174,7 +172,7 @@ struct LateWaiter final : Waiter {
 // Wake-up lateness within the tolerance is absorbed: the edges stay on the absolute grid. Beyond
 // it, each half starts the schedule again from its own edge and lasts its full length.
 TEST(PulmarkWaveEngine, ScheduleAbsorbsSmallLatenessAndRestartsAfterLargeLateness) {
-    const std::pair<Nanos, Edges> cases[] = {
+    const std::pair<Nanos, LevelChanges> cases[] = {
         {150us, {{0, 1}, {5.15, 0}, {10.15, 1}, {15.15, 0}, {20.15, 1}, {25.15, 0}, {30.15, 0}}},
         {300us, {{0, 1}, {5.3, 0}, {10.6, 1}, {15.9, 0}, {21.2, 1}, {26.5, 0}, {31.8, 0}}},
     };
@@ -186,17 +184,12 @@ TEST(PulmarkWaveEngine, ScheduleAbsorbsSmallLatenessAndRestartsAfterLargeLatenes
         pulmark::WaveEngine engine(lines, time, time, waiter, time, period, frequency, duty,
                                    QStringLiteral(","));
         engine.startUp();
-        engine.appendDigit('1');
-        engine.appendDigit('0');
+        typeKeys(engine, "10");
         time.post(22ms, [&] { engine.turnOff(); });
         lines.clear();
         engine.turnOn();
-        Edges edges;
-        for (const RecordingLines::Event& e : lines.events())
-            if (e.op == RecordingLines::Op::Signal)
-                edges.emplace_back(std::round(std::chrono::duration<double, std::micro>(e.at).count()) / 1000,
-                                   e.level);
-        EXPECT_EQ(edges, expected) << "waking " << late.count() << " ns late";
+        EXPECT_EQ(levelChanges(lines, RecordingLines::Op::Signal), expected)
+            << "waking " << late.count() << " ns late";
     }
 }
 
@@ -209,24 +202,11 @@ TEST(PulmarkWaveEngine, SlowEventHandlingRestartsTheSchedule) {
     g.at(3, [&] { g.time.waitUntil(g.time.now() + 7ms); });
     g.at(25, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
-    EXPECT_EQ(g.signal(), (Edges{{0, 1}, {5, 0}, {17, 1}, {22, 0}, {27, 0}}));
+    EXPECT_EQ(g.signal(), (LevelChanges{{0, 1}, {5, 0}, {17, 1}, {22, 0}, {27, 0}}));
 }
 
-// Without a port, or with one that vanishes mid-run, the loop keeps its timing and its event
-// handling; line operations have no effect and nothing fails.
-TEST(PulmarkWaveEngine, AbsentPortLeavesTheLoopRunning) {
-    Generator g(Generator::Port::Absent);
-    g.enter(EntryMode::Period, "5");
-    g.at(20, [&] { g.engine.turnOff(); });
-    g.engine.turnOn();
-    EXPECT_EQ(g.time.now(), 24ms);
-    EXPECT_EQ(g.time.pumps(), 4);
-    EXPECT_TRUE(g.lines.events().empty());
-    EXPECT_GT(g.lines.ignored(), 0);
-    EXPECT_TRUE(g.engine.requestClose());
-    EXPECT_TRUE(g.lines.events().empty());
-}
-
+// A port that vanishes mid-run: the loop keeps its timing and its event handling; line operations
+// have no effect and nothing fails.
 TEST(PulmarkWaveEngine, VanishingPortLeavesTheLoopRunning) {
     Generator g;
     g.enter(EntryMode::Period, "5");
@@ -234,7 +214,7 @@ TEST(PulmarkWaveEngine, VanishingPortLeavesTheLoopRunning) {
     g.at(7, [&] { g.lines.vanish(); });
     g.at(20, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
-    EXPECT_EQ(g.signal(), (Edges{{0, 1}, {3, 0}, {6, 1}, {9, 0}}));
+    EXPECT_EQ(g.signal(), (LevelChanges{{0, 1}, {3, 0}, {6, 1}, {9, 0}}));
     EXPECT_EQ(g.time.now(), 24ms);
     EXPECT_TRUE(g.engine.controlsEnabled());
     EXPECT_TRUE(g.engine.requestClose());
@@ -271,7 +251,7 @@ TEST(PulmarkWaveEngine, CloseWhileRunningStopsAtTheEndOfTheCycleThenShutsDown) {
     g.engine.turnOn();
     EXPECT_FALSE(closedAtOnce);
     EXPECT_EQ(closeReady, 1);
-    EXPECT_EQ(g.signal(), (Edges{{0, 1}, {3, 0}, {6, 1}, {9, 0}, {12, 0}}));
+    EXPECT_EQ(g.signal(), (LevelChanges{{0, 1}, {3, 0}, {6, 1}, {9, 0}, {12, 0}}));
     EXPECT_EQ(g.lines.trace(), "I1 S1 S0 S1 S0 I0 S0 close");
     EXPECT_EQ(g.time.now(), 12ms);
     g.time.advance(3s); // the indicator timer was stopped too

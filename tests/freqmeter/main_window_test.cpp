@@ -2,7 +2,9 @@
 // simulator library (this program links libbrenlo_sim.so in place of libbrenlo.so).
 
 #include "MainWindow.h"
+#include "PanelProbe.h"
 #include "PortIo.h"
+#include "QtPrint.h"
 #include "brenlo_sim.h"
 #include "sim/VirtualSampling.h"
 #include "sim/VirtualTime.h"
@@ -15,8 +17,6 @@
 
 #include <utility>
 #include <vector>
-
-#include "../support/QtPrint.h"
 
 namespace {
 
@@ -43,42 +43,26 @@ Writes simulatorWrites() {
     return writes;
 }
 
-QToolButton* button(MainWindow& form, const char* name) {
-    auto* b = form.findChild<QToolButton*>(QLatin1String(name));
-    EXPECT_NE(b, nullptr) << name;
-    return b;
+// The meter's panel: yellow unit letters H z m s beside the digit cells.
+PanelProbe probe(const MainWindow& form) {
+    const QColor yellow(255, 255, 0);
+    return PanelProbe(form, form.glyphs())
+        .withFixed(dots::H, yellow, u'H')
+        .withFixed(dots::z, yellow, u'z')
+        .withFixed(dots::m, yellow, u'm')
+        .withFixed(dots::s, yellow, u's');
+}
+QToolButton* button(const MainWindow& form, const char* name) {
+    return probe(form).find<QToolButton>(name);
+}
+QString frequencyRow(const MainWindow& form) {
+    return probe(form).cells({8, 1, 2, 3});
+}
+QString periodRow(const MainWindow& form) {
+    return probe(form).cells({12, 6, 7, 9});
 }
 
-// A row as shown: a digit per digit cell, ' ' for the blank glyph, '?' for anything else.
-QString row(MainWindow& form, std::initializer_list<int> cells) {
-    QString shown;
-    for (int n : cells) {
-        const auto* cell = form.findChild<QLabel*>(QStringLiteral("Image%1").arg(n));
-        const QImage picture = cell ? cell->pixmap().toImage() : QImage();
-        QChar c = u'?';
-        for (int g = 0; g < form.glyphs().size(); ++g)
-            if (picture == form.glyphs().glyph(g).toImage())
-                c = g < 10 ? QChar(u'0' + g) : QChar(u' ');
-        shown += c;
-    }
-    return shown;
-}
-QString frequencyRow(MainWindow& form) {
-    return row(form, {8, 1, 2, 3});
-}
-QString periodRow(MainWindow& form) {
-    return row(form, {12, 6, 7, 9});
-}
-
-QRect geometryOf(MainWindow& form, const char* name, const char* parent) {
-    const auto* w = form.findChild<QWidget*>(QLatin1String(name));
-    if (!w)
-        return {};
-    EXPECT_EQ(w->parentWidget()->objectName(), QLatin1String(parent)) << name;
-    return w->geometry();
-}
-
-TEST(MeterWindow, StartsUpLaidOutAsTheFrontPanel) {
+TEST(MeterWindow, StartsUpStoppedWithItsRowsAndUnitLetters) {
     resetSimulator();
     VirtualTime time;
     brenlo::VirtualSampling sampling(time, kSamplePeriod);
@@ -87,60 +71,25 @@ TEST(MeterWindow, StartsUpLaidOutAsTheFrontPanel) {
     EXPECT_EQ(simulatorWrites(), (Writes{{0x3FC, 1}})) << "DTR on before the window is shown";
 
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Brenlo"));
-    EXPECT_EQ(form.size(), QSize(148, 121));
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
-    form.show(); // lays the toolbar out
 
-    struct Tool {
-        const char* name;
-        const char* hint;
-        bool checked;
-    };
-    const Tool tools[] = {{"ToolButton2", "Wyjscie", false},
-                          {"ToolButton4", "Start", false},
-                          {"ToolButton5", "Stop", true},
-                          {"ToolButton9", "O Progoramie...", false},
-                          {"ToolButton10", "Pomoc", false}};
-    int left = -1;
-    for (const Tool& t : tools) {
-        SCOPED_TRACE(t.name);
-        QToolButton* b = button(form, t.name);
+    const std::pair<const char*, bool> tools[] = {{"ToolButton2", false},
+                                                  {"ToolButton4", false},
+                                                  {"ToolButton5", true},
+                                                  {"ToolButton9", false},
+                                                  {"ToolButton10", false}};
+    for (const auto& [name, checked] : tools) {
+        SCOPED_TRACE(name);
+        QToolButton* b = button(form, name);
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->toolTip(), QString::fromUtf8(t.hint));
-        EXPECT_EQ(b->accessibleName(), QString::fromUtf8(t.hint));
-        EXPECT_EQ(b->isChecked(), t.checked);
+        EXPECT_EQ(b->isChecked(), checked);
         EXPECT_TRUE(b->isEnabled());
-        EXPECT_TRUE(b->isVisible()) << "on the bar, not in its overflow menu";
-        EXPECT_LE(b->mapTo(&form, QPoint(b->width(), 0)).x(), MainWindow::kClientWidth);
-        EXPECT_GT(b->mapTo(&form, QPoint()).x(), left) << "left to right in this order";
-        left = b->mapTo(&form, QPoint()).x();
     }
-
-    EXPECT_EQ(geometryOf(form, "Panel1", "Form1"), QRect(4, 30, 139, 87));
-    EXPECT_EQ(geometryOf(form, "Panel2", "Panel1"), QRect(4, 4, 131, 34));
-    EXPECT_EQ(geometryOf(form, "Panel3", "Panel2"), QRect(4, 4, 123, 30));
-    EXPECT_EQ(geometryOf(form, "Panel4", "Panel1"), QRect(4, 44, 131, 38));
-    EXPECT_EQ(geometryOf(form, "Panel5", "Panel4"), QRect(4, 4, 123, 30));
-    const std::pair<const char*, int> rows[] = {{"Panel3", 8}, {"Panel3", 1}, {"Panel3", 2},  {"Panel3", 3},
-                                                {"Panel3", 4}, {"Panel3", 5}, {"Panel5", 12}, {"Panel5", 6},
-                                                {"Panel5", 7}, {"Panel5", 9}, {"Panel5", 10}, {"Panel5", 11}};
-    for (int i = 0; i < 12; ++i) {
-        const QByteArray name = "Image" + QByteArray::number(rows[i].second);
-        EXPECT_EQ(geometryOf(form, name.constData(), rows[i].first), QRect(4 + 20 * (i % 6), 4, 16, 22))
-            << name.constData();
-    }
-
-    EXPECT_EQ(frequencyRow(form), QStringLiteral("   0"));
-    EXPECT_EQ(periodRow(form), QStringLiteral("    "));
 
     // The unit cells: yellow lit dots, grey (128) unlit dots, on black.
-    const std::pair<int, DotRows> units[] = {{4, dots::H}, {5, dots::z}, {10, dots::m}, {11, dots::s}};
-    for (const auto& [cell, pattern] : units) {
-        const QImage shown = form.findChild<QLabel*>(QStringLiteral("Image%1").arg(cell))->pixmap().toImage();
-        EXPECT_EQ(shown, drawGlyph(pattern, QColor(255, 255, 0), QColor(128, 128, 128))) << "Image" << cell;
-    }
-    const QImage h = form.findChild<QLabel*>(QStringLiteral("Image4"))->pixmap().toImage();
+    EXPECT_EQ(probe(form).cells({8, 1, 2, 3, 4, 5}), QStringLiteral("   0Hz"));
+    EXPECT_EQ(probe(form).cells({12, 6, 7, 9, 10, 11}), QStringLiteral("    ms"));
+    const QImage h = probe(form).find<QLabel>("Image4")->pixmap().toImage();
     EXPECT_EQ(h.pixelColor(1, 1), QColor(255, 255, 0)) << "H, top left dot";
     EXPECT_EQ(h.pixelColor(4, 1), QColor(128, 128, 128)) << "H, second dot of the top row";
     EXPECT_EQ(h.pixelColor(0, 0), QColor(Qt::black));

@@ -1,5 +1,7 @@
 #include "MeterEngine.h"
 
+#include "QtPrint.h"
+#include "RowNames.h"
 #include "sim/VirtualSampling.h"
 #include "sim/VirtualTime.h"
 
@@ -8,8 +10,6 @@
 #include <functional>
 #include <utility>
 #include <vector>
-
-#include "../support/QtPrint.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST_P(MeterBuilds, DtrOnAtStartUpLinesOffAtCloseOnThisBuildsPorts) {
 INSTANTIATE_TEST_SUITE_P(Ports, MeterBuilds,
                          testing::Values(BuildCase{"com1", 0x3F8, 0x3FB, 0x3FC, 0x3FE},
                                          BuildCase{"com2", 0x2F8, 0x2FB, 0x2FC, 0x2FE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 struct CountCase {
     const char* name;
@@ -119,10 +119,14 @@ struct CountCase {
     std::vector<std::uint64_t> counts;          // handed over by the ticks at 1 s, 2 s, ...
 };
 
-TEST(MeterEngine, CountsRisingEdgesBetweenStartAndStop) {
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<CountCase> countCases() {
     const auto low = [](long long) { return false; };
     const auto high = [](long long) { return true; };
-    const CountCase cases[] = {
+    return {
         {"constant low counts nothing", low, 0, {{0ms, true}}, {0, 0, 0}},
         {"constant high counts its first sample only", high, 0, {{0ms, true}}, {1, 0, 0}},
         {"5 Hz", wave(200), 0, {{0ms, true}}, {5, 5, 5}},
@@ -154,19 +158,24 @@ TEST(MeterEngine, CountsRisingEdgesBetweenStartAndStop) {
          {{0ms, true}, {1250ms, true}, {2500ms, false}},
          {10, 10, 5}},
     };
-    for (const CountCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        MeterFixture m;
-        m.port.input = c.input;
-        m.port.otherBits = c.otherBits;
-        for (auto [at, start] : c.clicks)
-            start ? m.startAt(at) : m.stopAt(at);
-        const auto ticks = std::chrono::seconds(c.counts.size());
-        m.stopAt(ticks + 200ms);
-        m.time.advance(ticks + 500ms);
-        EXPECT_EQ(m.counts, c.counts);
-    }
 }
+
+class MeterCounts : public testing::TestWithParam<CountCase> {};
+
+TEST_P(MeterCounts, RisingEdgesBetweenStartAndStop) {
+    const CountCase& c = GetParam();
+    MeterFixture m;
+    m.port.input = c.input;
+    m.port.otherBits = c.otherBits;
+    for (auto [at, start] : c.clicks)
+        start ? m.startAt(at) : m.stopAt(at);
+    const auto ticks = std::chrono::seconds(c.counts.size());
+    m.stopAt(ticks + 200ms);
+    m.time.advance(ticks + 500ms);
+    EXPECT_EQ(m.counts, c.counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, MeterCounts, testing::ValuesIn(countCases()), RowName());
 
 TEST(MeterEngine, StoppedMeansNotSampledAndTheControlsComeBack) {
     MeterFixture m;

@@ -2,6 +2,7 @@
 // reaches the application when a privilege stays.
 
 #include "MeterStart.h"
+#include "RowNames.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -42,39 +43,48 @@ struct Recorder {
     }
 };
 
-TEST(MeterStart, PrivilegesGoBeforeTheApplicationExistsOrItNeverStarts) {
-    struct Case {
-        const char* name;
-        bool libraryPrepares;
-        int prepareAnswer;
-        bool givenUp;
-        std::vector<std::string> steps;
-        int exitCode;
-    };
-    const Case cases[] = {
-        {"port library", true, 0, true, {"prepare 1016", "give up", "application (with application)"}, 7},
-        {"a stand-in library without the call",
-         false,
-         0,
-         true,
-         {"give up", "application (with application)"},
-         7},
-        {"the library could not give them up", true, -1, true, {"prepare 1016"}, 1},
-        {"our own giving up failed", true, 0, false, {"prepare 1016", "give up"}, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Recorder recorder;
-        recorder.prepareAnswer = c.prepareAnswer;
-        recorder.givenUp = c.givenUp;
-        testing::internal::CaptureStderr();
-        const int exitCode = brenlo::startMeter(0x3F8, recorder.privilegeSteps(c.libraryPrepares),
-                                                [&] { return recorder.runApplication(); });
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(recorder.steps, c.steps);
-        EXPECT_EQ(exitCode, c.exitCode);
-        EXPECT_EQ(said.empty(), c.exitCode == 7) << said;
-    }
+struct StartCase {
+    const char* name;
+    bool libraryPrepares;
+    int prepareAnswer;
+    bool givenUp;
+    std::vector<std::string> steps;
+    int exitCode;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class MeterStart : public testing::TestWithParam<StartCase> {};
+
+TEST_P(MeterStart, PrivilegesGoBeforeTheApplicationExistsOrItNeverStarts) {
+    const StartCase& c = GetParam();
+    Recorder recorder;
+    recorder.prepareAnswer = c.prepareAnswer;
+    recorder.givenUp = c.givenUp;
+    testing::internal::CaptureStderr();
+    const int exitCode = brenlo::startMeter(0x3F8, recorder.privilegeSteps(c.libraryPrepares),
+                                            [&] { return recorder.runApplication(); });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(recorder.steps, c.steps);
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_EQ(said.empty(), c.exitCode == 7) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, MeterStart,
+    testing::Values(
+        StartCase{
+            "port library", true, 0, true, {"prepare 1016", "give up", "application (with application)"}, 7},
+        StartCase{"a stand-in library without the call",
+                  false,
+                  0,
+                  true,
+                  {"give up", "application (with application)"},
+                  7},
+        StartCase{"the library could not give them up", true, -1, true, {"prepare 1016"}, 1},
+        StartCase{"our own giving up failed", true, 0, false, {"prepare 1016", "give up"}, 1}),
+    RowName());
 
 } // namespace

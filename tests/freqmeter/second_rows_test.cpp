@@ -1,10 +1,9 @@
 #include "SecondRows.h"
 
 #include "FieldWriter.h"
+#include "QtPrint.h"
 
 #include <gtest/gtest.h>
-
-#include "../support/QtPrint.h"
 
 namespace {
 

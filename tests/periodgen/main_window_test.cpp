@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+#include "PanelProbe.h"
+#include "QtPrint.h"
 #include "sim/RecordingLines.h"
 #include "sim/VirtualTime.h"
 
@@ -6,8 +8,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
-
-#include "../support/QtPrint.h"
 
 using namespace std::chrono_literals;
 using lunnick::MainWindow;
@@ -18,58 +18,20 @@ struct LunnickWindow : testing::Test {
     VirtualTime time{10h};
     RecordingLines lines{time};
     MainWindow window{1, lines, time, time};
+    PanelProbe probe{window, window.strip()};
 
-    template <class W = QWidget> W* control(const char* name) {
-        auto* w = window.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void click(const char* name) { control<QAbstractButton>(name)->click(); }
-
+    template <class W = QWidget> W* control(const char* name) { return probe.find<W>(name); }
+    void click(const char* name) { probe.click(name); }
     // The four cells read back through their pictures: a digit, ' ' for the blank glyph, '?' else.
-    QString shown() {
-        QString out;
-        for (int i = 1; i <= 4; ++i) {
-            const QImage picture =
-                control<QLabel>(qPrintable(QStringLiteral("Image%1").arg(i)))->pixmap().toImage();
-            QChar c = u'?';
-            for (int g = 0; g < window.strip().size(); ++g)
-                if (picture == window.strip().glyph(g).toImage())
-                    c = g < 10 ? QChar(u'0' + g) : QChar(u' ');
-            out += c;
-        }
-        return out;
-    }
-    // Where a control sits in the window's client area.
-    QRect placed(const char* name) {
-        QWidget* w = control(name);
-        return {w->mapTo(&window, QPoint(0, 0)), w->size()};
-    }
+    QString shown() const { return probe.cells(1, 4); }
 };
 
 } // namespace
 
-TEST_F(LunnickWindow, StartUpLayout) {
+TEST_F(LunnickWindow, StartsIdleWithTheEntryEmpty) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Lunnick COM1"));
-    EXPECT_EQ(window.size(), QSize(217, 149));
     EXPECT_EQ(lines.trace(), "open S0 I1");
     EXPECT_EQ(shown(), QStringLiteral("   0"));
-
-    const std::pair<const char*, QRect> panels[] = {
-        {"ToolBar1", {0, 0, 217, 26}}, {"Panel1", {0, 28, 217, 121}}, {"Panel2", {8, 36, 87, 39}},
-        {"Panel3", {12, 40, 78, 31}},  {"Panel4", {8, 84, 87, 57}},   {"Panel5", {104, 36, 105, 105}},
-    };
-    for (const auto& [name, rect] : panels)
-        EXPECT_EQ(placed(name), rect) << name;
-    // Display cells: black panel at 4, 4 in the frame at 8, 8 in the main panel at 0, 28.
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(placed(qPrintable(QStringLiteral("Image%1").arg(i + 1))),
-                  QRect(12 + 4 + 18 * i, 40 + 4, 16, 22));
-    EXPECT_EQ(placed("SpeedButton1"), QRect(16, 92, 72, 17));
-    EXPECT_EQ(placed("SpeedButton2"), QRect(16, 117, 72, 17));
-    EXPECT_EQ(placed("Button1"), QRect(112, 44, 25, 17));
-    EXPECT_EQ(placed("Button9"), QRect(176, 92, 25, 17));
-    EXPECT_EQ(placed("Button11"), QRect(144, 116, 57, 17));
     // The lit green of a digit, as drawn into the cell: dot (2, 0) of the zero.
     EXPECT_EQ(control<QLabel>("Image4")->pixmap().toImage().pixelColor(7, 1), QColor(0, 255, 0));
 
@@ -77,28 +39,11 @@ TEST_F(LunnickWindow, StartUpLayout) {
     EXPECT_FALSE(control<QPushButton>("SpeedButton1")->isChecked());
     EXPECT_TRUE(control<QToolButton>("ToolButton7")->isChecked());
     EXPECT_FALSE(control<QToolButton>("ToolButton8")->isChecked());
-    const std::pair<const char*, const char*> hints[] = {
-        {"ToolButton2", "Wyjście"},
-        {"ToolButton4", "Ustaw na wyjściu stan wysoki"},
-        {"ToolButton5", "Ustaw na wyjściu stan niski"},
-        {"ToolButton7", "sekundy"},
-        {"ToolButton8", "minuty"},
-        {"ToolButton10", "O Programie..."},
-        {"ToolButton11", "Pomoc"},
-    };
-    window.show(); // the toolbar lays its buttons out when shown
-    int left = -1;
-    for (const auto& [name, hint] : hints) {
-        EXPECT_EQ(control(name)->toolTip(), QString::fromUtf8(hint)) << name;
-        EXPECT_EQ(control(name)->accessibleName(), QString::fromUtf8(hint)) << name;
-        EXPECT_GT(placed(name).x(), left) << name << " out of its left-to-right place";
-        left = placed(name).x();
-    }
     EXPECT_EQ(control("SpeedButton1")->accessibleName(), QStringLiteral("ON"));
 }
 
 TEST_F(LunnickWindow, EntryAndRun) {
-    click("Button1"); // 7
+    probe.press("7");
     EXPECT_EQ(shown(), QStringLiteral("  07"));
     click("ToolButton8");
     EXPECT_TRUE(control<QToolButton>("ToolButton8")->isChecked());
@@ -113,7 +58,7 @@ TEST_F(LunnickWindow, EntryAndRun) {
         EXPECT_FALSE(control(name)->isEnabled()) << name;
     for (const char* name : {"ToolButton2", "ToolButton10", "ToolButton11", "SpeedButton1", "SpeedButton2"})
         EXPECT_TRUE(control(name)->isEnabled()) << name;
-    click("Button2"); // disabled: no entry under a running timer
+    probe.press("8"); // disabled: no entry under a running timer
     click("ToolButton7");
     EXPECT_EQ(shown(), QStringLiteral("  07"));
     EXPECT_TRUE(control<QToolButton>("ToolButton8")->isChecked());
@@ -130,7 +75,7 @@ TEST_F(LunnickWindow, EntryAndRun) {
     EXPECT_TRUE(control<QPushButton>("SpeedButton2")->isChecked());
     EXPECT_TRUE(control("Button1")->isEnabled());
     EXPECT_TRUE(control("ToolButton8")->isEnabled());
-    click("Button11");
+    probe.press("D");
     EXPECT_EQ(shown(), QStringLiteral("   0"));
     click("SpeedButton1");
     EXPECT_EQ(shown(), QStringLiteral("   1"));

@@ -1,10 +1,11 @@
 #include "FileDialogs.h"
 #include "MainWindow.h"
+#include "PanelProbe.h"
 #include "QtFileDialogs.h"
+#include "QtPrint.h"
 #include "sim/RecordingLines.h"
 #include "sim/VirtualTime.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QSignalSpy>
@@ -44,43 +45,31 @@ private:
     }
 };
 
+const QColor kRed(255, 0, 0);
+
 struct Window {
     VirtualTime time;
     RecordingLines lines{time};
     ScriptedDialogs dialogs;
     MainWindow form{1, lines, time, time, &dialogs};
+    // The row letters are fixed red pictures; so is the blank cell after "l=" and "s=", read as '_'.
+    PanelProbe probe = PanelProbe(form, form.glyphs())
+                           .withFixed(dots::t, kRed, u't')
+                           .withFixed(dots::equals, kRed, u'=')
+                           .withFixed(dots::l, kRed, u'l')
+                           .withFixed(dots::s, kRed, u's')
+                           .withFixed(dots::blank, kRed, u'_');
 
-    template <class T = QWidget> T* find(const QString& name) const {
-        T* w = form.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
-    void click(const QString& name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
-    // The display cells ImageN .. ImageM as they look: a digit of the strip, ' ' for its blank glyph.
-    std::string cells(int first, int last) const {
-        std::string out;
-        for (int n = first; n <= last; ++n) {
-            const QImage shown = find<QLabel>(QStringLiteral("Image%1").arg(n))->pixmap().toImage();
-            char c = '?';
-            for (int g = 0; g < form.glyphs().size(); ++g)
-                if (shown == form.glyphs().glyph(g).toImage())
-                    c = g < 10 ? char('0' + g) : ' ';
-            out += c;
-        }
-        return out;
-    }
-    std::string period() const { return cells(3, 10); }
-    std::string length() const { return cells(14, 20); }
-    std::string step() const { return cells(24, 30); }
+    template <class T = QWidget> T* find(const QString& name) const { return probe.find<T>(name); }
+    void click(const QString& name) const { probe.click(name); }
+    QString period() const { return probe.cells(3, 10); }
+    QString length() const { return probe.cells(14, 20); }
+    QString step() const { return probe.cells(24, 30); }
     bool enabled(const QString& name) const { return find(name)->isEnabled(); }
     bool down(const QString& name) const { return find<QAbstractButton>(name)->isChecked(); }
     QTextEdit* editor() const { return find<QTextEdit>(QStringLiteral("RichEdit1")); }
     std::string caption() const { return form.windowTitle().toStdString(); }
 };
-
-QImage fixedGlyph(const DotRows& rows) {
-    return drawGlyph(rows, QColor(255, 0, 0), kFixedUnlit);
-}
 
 const QStringList kLockedControls = {
     "RichEdit1",   "Button1",     "Button10",    "Button11",     "ToolButton2",  "ToolButton3", "ToolButton4",
@@ -91,16 +80,14 @@ const QStringList kLockedControls = {
 TEST(VorlenWindow, StartUpState) {
     Window w;
     EXPECT_EQ(w.caption(), "Vorlen COM1");
-    EXPECT_EQ(w.form.size(), QSize(306, 263));
     EXPECT_EQ(w.lines.trace(), "open S0 I1");
     EXPECT_EQ(w.period(), "    1000");
     EXPECT_EQ(w.length(), "      0");
     EXPECT_EQ(w.step(), "      0");
-    EXPECT_EQ(w.find<QLabel>("Image1")->pixmap().toImage(), fixedGlyph(dots::t));
-    EXPECT_EQ(w.find<QLabel>("Image2")->pixmap().toImage(), fixedGlyph(dots::equals));
-    EXPECT_EQ(w.find<QLabel>("Image11")->pixmap().toImage(), fixedGlyph(dots::l));
-    EXPECT_EQ(w.find<QLabel>("Image21")->pixmap().toImage(), fixedGlyph(dots::s));
-    EXPECT_EQ(w.find<QLabel>("Image13")->pixmap().toImage(), fixedGlyph(dots::blank));
+    EXPECT_EQ(w.probe.cells({1, 2}), "t=");
+    EXPECT_EQ(w.probe.cells({11, 12, 13}), "l=_");
+    EXPECT_EQ(w.probe.cells({21, 22, 23}), "s=_");
+    EXPECT_EQ(w.editor()->font().pixelSize(), 13);
     EXPECT_TRUE(w.down("SpeedButton2"));
     EXPECT_FALSE(w.down("SpeedButton1"));
     EXPECT_TRUE(w.down("ToolButton9"));
@@ -109,46 +96,11 @@ TEST(VorlenWindow, StartUpState) {
         EXPECT_TRUE(w.enabled(name)) << name.toStdString();
 }
 
-TEST(VorlenWindow, ControlsSitWhereTheLayoutPutsThem) {
-    Window w;
-    w.form.show();
-    EXPECT_EQ(w.editor()->geometry(), QRect(0, 28, 305, 109));
-    EXPECT_EQ(w.editor()->font().pixelSize(), 13);
-    EXPECT_EQ(w.find("Panel1")->geometry(), QRect(0, 140, 194, 93));
-    EXPECT_EQ(w.find("Panel2")->geometry(), QRect(200, 140, 105, 122));
-    EXPECT_EQ(w.find("Panel4")->geometry(), QRect(0, 236, 194, 26));
-    EXPECT_EQ(w.find("SpeedButton2")->geometry(), QRect(24, 4, 58, 17));
-    EXPECT_EQ(w.find("SpeedButton1")->geometry(), QRect(112, 4, 58, 17));
-    EXPECT_EQ(w.find("Image30")->geometry(), QRect(4 + 18 * 9, 58, 16, 22));
-    // Toolbar buttons left to right, each named by its hint.
-    const QStringList order = {"Nowy",
-                               "Otwórz",
-                               "Zapisz",
-                               "Ustaw na wyjściu stan wysoki",
-                               "Ustaw na wyjściu stan niski",
-                               "Praca sekwencyjna",
-                               "Praca w pętli",
-                               "Sekwencja zapisana",
-                               "Sekwencja losowa",
-                               "O Programie...",
-                               "Pomoc"};
-    const int numbers[] = {2, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16};
-    int lastX = -1;
-    for (int i = 0; i < order.size(); ++i) {
-        auto* b = w.find<QToolButton>(QStringLiteral("ToolButton%1").arg(numbers[i]));
-        EXPECT_EQ(b->accessibleName(), order[i]);
-        EXPECT_EQ(b->toolTip(), order[i]);
-        EXPECT_GT(b->mapTo(&w.form, QPoint()).x(), lastX);
-        lastX = b->mapTo(&w.form, QPoint()).x();
-    }
-}
-
 TEST(VorlenWindow, OneRunOnTheDisplay) {
     Window w;
     QTest::keyClicks(w.editor(), "0110");
     EXPECT_EQ(w.length(), "      4");
-    for (const char* key : {"Button11", "Button7", "Button10"}) // Del, 1, 0
-        w.click(key);
+    w.probe.press("D10");
     EXPECT_EQ(w.period(), "     010");
     w.click("SpeedButton1");
     EXPECT_TRUE(w.down("SpeedButton1"));

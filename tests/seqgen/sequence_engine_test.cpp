@@ -1,7 +1,9 @@
+#include "Keys.h"
+#include "LineTrace.h"
 #include "SequenceEngine.h"
+#include "SimEditor.h"
 #include "sim/RecordingLines.h"
 #include "sim/VirtualTime.h"
-#include "sim_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -41,40 +43,12 @@ struct Generator {
         if (!text.isEmpty())
             editor.type(text);
     }
-    void keys(const std::string& presses) {
-        for (char c : presses)
-            c == 'D' ? engine.clearEntry() : engine.appendDigit(c);
-    }
     // The signal line's level at the end of each of the next n periods of `periodMs`.
     std::string levels(int n, std::chrono::milliseconds periodMs) {
         std::string out;
         for (int i = 0; i < n; ++i) {
             time.advance(periodMs);
             out += lines.signal() ? '1' : '0';
-        }
-        return out;
-    }
-    // Every recorded operation since `from` as "ms:op", e.g. "1000:S0 1000:I1".
-    std::string timedTrace() const {
-        std::string out;
-        for (const auto& e : lines.events()) {
-            if (!out.empty())
-                out += ' ';
-            out += std::to_string(e.at / 1ms) + ':';
-            switch (e.op) {
-            case RecordingLines::Op::Open:
-                out += "open";
-                break;
-            case RecordingLines::Op::Close:
-                out += "close";
-                break;
-            case RecordingLines::Op::Signal:
-                out += e.level ? "S1" : "S0";
-                break;
-            case RecordingLines::Op::Indicator:
-                out += e.level ? "I1" : "I0";
-                break;
-            }
         }
         return out;
     }
@@ -105,13 +79,13 @@ TEST(SequenceEngine, WorkedExampleSingleRun) {
     EXPECT_FALSE(g.engine.controlsEnabled());
     EXPECT_FALSE(g.editor.enabled);
     g.time.advance(10s);
-    EXPECT_EQ(g.timedTrace(), "1000:S0 1000:I1 "
-                              "2000:I0 "
-                              "3000:S1 3000:I1 "
-                              "4000:S1 4000:S0 4000:I0 "
-                              "5000:I1 "
-                              "6000:S1 6000:I0 "
-                              "7000:S1 7000:S0 7000:I1");
+    EXPECT_EQ(timedTrace(g.lines), "1000:S0 1000:I1 "
+                                   "2000:I0 "
+                                   "3000:S1 3000:I1 "
+                                   "4000:S1 4000:S0 4000:I0 "
+                                   "5000:I1 "
+                                   "6000:S1 6000:I0 "
+                                   "7000:S1 7000:S0 7000:I1");
     EXPECT_EQ(g.step.history, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "0"}));
     EXPECT_EQ(g.engine.secondsDigit().text(), QString("6")); // the digit the last indicator tick sampled
     EXPECT_FALSE(g.engine.onDown());
@@ -136,7 +110,7 @@ TEST_P(Runs, PlayOneStepPerPeriod) {
     Generator g(QString::fromLatin1(c.text));
     if (c.loop)
         g.engine.selectLoopRun();
-    g.keys("D10");
+    typeKeys(g.engine, "D10");
     g.engine.turnOn();
     const std::string expected = c.levels;
     std::string seen;
@@ -206,7 +180,7 @@ TEST(SequenceEngine, HighlightFollowsTheStepAndOffRemovesIt) {
 // The sequence is read when the editor changes, never per step.
 TEST(SequenceEngine, StepsDoNotReadTheEditor) {
     Generator g(QString(100'000, u'0'));
-    g.keys("D1");
+    typeKeys(g.engine, "D1");
     const int reads = g.editor.reads;
     g.engine.turnOn();
     g.time.advance(1000ms);
@@ -241,7 +215,7 @@ class Keypad : public testing::TestWithParam<KeyCase> {};
 TEST_P(Keypad, EntersThePeriod) {
     const KeyCase& c = GetParam();
     Generator g;
-    g.keys(c.presses);
+    typeKeys(g.engine, c.presses);
     EXPECT_EQ(g.engine.periodMs().text(), QString::fromLatin1(c.value));
     EXPECT_EQ(g.period.shown(), QString::fromLatin1(c.shown));
 }
@@ -257,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(SequenceEngine, Keypad,
 
 TEST(SequenceEngine, EntryWithALeadingZeroRunsAtItsValue) {
     Generator g("0");
-    g.keys("D7");
+    typeKeys(g.engine, "D7");
     g.engine.turnOn();
     EXPECT_EQ(g.engine.stepTimer().interval(), 7);
     EXPECT_EQ(g.engine.randomTimer().interval(), 7);
@@ -265,7 +239,7 @@ TEST(SequenceEngine, EntryWithALeadingZeroRunsAtItsValue) {
 
 TEST(SequenceEngine, EmptyEntryRunsAtOneMillisecondAndTheDisplayKeepsIt) {
     Generator g("0");
-    g.keys("D");
+    typeKeys(g.engine, "D");
     g.engine.turnOn();
     EXPECT_EQ(g.engine.stepTimer().interval(), 1);
     EXPECT_EQ(g.engine.randomTimer().interval(), 1);
@@ -382,27 +356,6 @@ TEST(SequenceEngine, CloseDuringARunEndsItAndLeavesBothLinesLow) {
     random.time.advance(10s);
     EXPECT_EQ(random.lines.trace(), "I0 S0 close");
     EXPECT_EQ(random.lines.ignored(), 0);
-}
-
-TEST(SequenceEngine, AbsentOrBusyPortLeavesTheRunOnScreenOnly) {
-    VirtualTime time;
-    RecordingLines lines{time};
-    lines.failOpen();
-    SimField period{8}, length{7}, step{7};
-    SimEditor editor;
-    SequenceEngine engine{lines, time, time, period, length, step, editor};
-    editor.onChange = [&] { engine.sequenceChanged(); };
-    engine.startUp();
-    editor.type("0101");
-    engine.setSignalHigh();
-    engine.turnOn();
-    time.advance(3s);
-    EXPECT_EQ(step.shown(), QString("      3"));
-    time.advance(2s);
-    EXPECT_FALSE(engine.onDown());
-    engine.shutDown();
-    EXPECT_TRUE(lines.events().empty());
-    EXPECT_GT(lines.ignored(), 0);
 }
 
 TEST(SequenceEngine, PortVanishingMidRunLeavesTheRunGoingOn) {

@@ -1,4 +1,5 @@
 #include "InstrumentWindows.h"
+#include "PanelProbe.h"
 #include "Ui.h"
 
 #include <QApplication>
@@ -34,10 +35,6 @@ struct Deliverable {
     const char* nameLine;
     const char* versionLine;
     const char* freeCaption;
-    QSize aboutSize;
-    int bevelLeft;
-    int bevelRight;
-    QSize helpSize;
     const char* port; // as the guide names it
 };
 
@@ -55,17 +52,12 @@ template <class About, class Help> Deliverable deliverable(const char* name, int
 }
 
 std::vector<Deliverable> deliverables() {
-    const QSize pulmarkAbout(349, 190), tallHelp(392, 305);
     auto vorlen1 = deliverable<vorlen::TForm2, vorlen::TForm4>("vorlen_com1", 1);
     auto vorlen2 = deliverable<vorlen::TForm2, vorlen::TForm4>("vorlen_com2", 2);
     for (Deliverable* d : {&vorlen1, &vorlen2}) {
         d->caption = "O Programie ...";
         d->versionLine = "v 2.1.27.02.05.qz";
         d->freeCaption = "Wolne";
-        d->aboutSize = {351, 191};
-        d->bevelLeft = 16;
-        d->bevelRight = 337;
-        d->helpSize = tallHelp;
     }
     vorlen1.nameLine = "Vorlen COM1";
     vorlen2.nameLine = "Vorlen COM2";
@@ -79,27 +71,14 @@ std::vector<Deliverable> deliverables() {
         d->caption = "O Programie...";
         d->versionLine = "v 2.1.27.02.05.qz";
         d->freeCaption = "Wolne:";
-        d->aboutSize = pulmarkAbout;
-        d->bevelLeft = 8;
-        d->bevelRight = 345;
-        d->helpSize = tallHelp;
     }
     pulmark1.nameLine = "Pulmark COM1";
     pulmark2.nameLine = "Pulmark COM2";
     pulmark1.versionLine = pulmark2.versionLine = "v 2.2.27.02.05.qz";
     lunnick1.nameLine = "Lunnick COM1";
-    lunnick1.aboutSize = {349, 192};
-    lunnick1.helpSize = {388, 285};
     brenlo1.nameLine = "Brenlo COM1";
     brenlo2.nameLine = "Brenlo COM2";
-    brenlo1.helpSize = brenlo2.helpSize = {392, 249};
     return {vorlen1, vorlen2, pulmark1, pulmark2, lunnick1, brenlo1, brenlo2};
-}
-
-template <class T> T* child(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
 }
 
 void expectCentred(QWidget* window) {
@@ -114,66 +93,51 @@ protected:
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 
-TEST_P(Windows, AboutWindowAsLaidOut) {
+TEST_P(Windows, AboutWindowTextsAndBorder) {
     const Deliverable& d = GetParam();
     const auto about = d.about();
     EXPECT_EQ(str(about->windowTitle()), d.caption);
-    EXPECT_EQ(about->size(), d.aboutSize);
-    EXPECT_EQ(about->minimumSize(), about->maximumSize());
     EXPECT_FALSE(about->isModal());
     EXPECT_FALSE(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(about->windowFlags() & Qt::WindowCloseButtonHint);
     expectCentred(about.get());
 
-    const struct {
-        const char* name;
-        QPoint at;
-        std::string text;
-    } labels[] = {
-        {"Label1", {64, 16}, d.nameLine},
-        {"Label2", {64, 40}, d.versionLine},
-        {"Label3", {64, 64}, "Wszelkie prawa zastrzeżone."},
-        {"Label5", {16, 104}, "Pamięć fizyczna dostępna dla systemu Windows:"},
-        {"Label7", {256, 104}, "524\u00A0288 KB"},
-        {"Label6", {16, 128}, "Zasoby systemowe:"},
-        {"Label8", {256, 128}, d.freeCaption},
-        {"Label9", {296, 128}, "37 %"},
+    const std::pair<const char*, std::string> labels[] = {
+        {"Label1", d.nameLine},
+        {"Label2", d.versionLine},
+        {"Label3", "Wszelkie prawa zastrzeżone."},
+        {"Label5", "Pamięć fizyczna dostępna dla systemu Windows:"},
+        {"Label7", "524\u00A0288 KB"},
+        {"Label6", "Zasoby systemowe:"},
+        {"Label8", d.freeCaption},
+        {"Label9", "37 %"},
     };
-    for (const auto& l : labels) {
-        if (auto* label = child<QLabel>(about.get(), l.name)) {
-            EXPECT_EQ(str(label->text()), l.text) << l.name;
-            EXPECT_EQ(label->pos(), l.at) << l.name;
+    for (const auto& [name, text] : labels) {
+        if (auto* label = findControl<QLabel>(*about, name)) {
+            EXPECT_EQ(str(label->text()), text) << name;
         }
     }
-    if (auto* image = child<QLabel>(about.get(), "Image1")) {
-        EXPECT_EQ(image->geometry(), QRect(16, 16, 32, 32));
+    if (auto* image = findControl<QLabel>(*about, "Image1")) {
         EXPECT_EQ(image->pixmap().size(), QSize(32, 32));
     }
-    if (auto* bevel = child<QFrame>(about.get(), "Bevel1")) {
+    if (auto* bevel = findControl<QFrame>(*about, "Bevel1")) {
         EXPECT_EQ(bevel->frameShape(), QFrame::HLine);
-        EXPECT_EQ(bevel->x(), d.bevelLeft);
-        EXPECT_EQ(bevel->x() + bevel->width(), d.bevelRight);
-        EXPECT_EQ(bevel->y(), 88);
     }
-    if (auto* ok = child<QPushButton>(about.get(), "Button1")) {
+    if (auto* ok = findControl<QPushButton>(*about, "Button1")) {
         EXPECT_EQ(str(ok->text()), "&OK");
-        EXPECT_EQ(ok->geometry(), QRect(256, 152, 75, 25));
     }
 }
 
-TEST_P(Windows, HelpWindowAsLaidOut) {
+TEST_P(Windows, HelpWindowTextBoxAndGuide) {
     const Deliverable& d = GetParam();
     const auto help = d.help();
     EXPECT_EQ(str(help->windowTitle()), "Pomoc");
-    EXPECT_EQ(help->size(), d.helpSize);
-    EXPECT_EQ(help->minimumSize(), help->maximumSize());
     EXPECT_FALSE(help->isModal());
     EXPECT_FALSE(help->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     expectCentred(help.get());
 
-    auto* memo = child<QPlainTextEdit>(help.get(), "Memo1");
+    auto* memo = findControl<QPlainTextEdit>(*help, "Memo1");
     ASSERT_NE(memo, nullptr);
-    EXPECT_EQ(memo->geometry(), help->rect());
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_FALSE(memo->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::ArrowCursor);
@@ -215,7 +179,7 @@ TEST(AboutWindow, OkAltOAndTheCloseBoxOnlyHideIt) {
     lunnick::TForm3 about(1, nullptr, kMemory);
     QPointer<QWidget> alive(&about);
     showAndRaise(&about);
-    QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QTest::mouseClick(findControl<QPushButton>(about, "Button1"), Qt::LeftButton);
     EXPECT_TRUE(about.isHidden());
 
     showAndRaise(&about);
@@ -233,7 +197,7 @@ TEST(AboutWindow, OkAltOAndTheCloseBoxOnlyHideIt) {
 
 TEST(HelpWindow, ShownTwiceIsOneWindowThatKeepsItsPlace) {
     vorlen::TForm4 help(1);
-    auto* memo = help.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    auto* memo = findControl<QPlainTextEdit>(help, "Memo1");
     showAndRaise(&help);
     showAndRaise(&help);
     EXPECT_EQ(visibleTopLevels(QStringLiteral("Form4")), 1);

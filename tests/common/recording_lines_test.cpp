@@ -24,4 +24,5 @@ TEST(RecordingLines, BusyPortNeverOpens) {
     EXPECT_FALSE(lines.open());
     lines.setIndicator(true);
     EXPECT_EQ(lines.trace(), "");
+    EXPECT_EQ(lines.ignored(), 1);
 }

@@ -1,4 +1,5 @@
 #include "CodePages.h"
+#include "QtPrint.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -12,10 +13,6 @@
 #include <sys/mman.h>
 
 using namespace vorlen;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Every decision of libbrenlo.so, on fake system calls and a fake sysfs tree in a temporary folder.
 // Nothing here reaches a real port or tty: the fakes only record what would have been called.
 
+#include "RowNames.h"
 #include "UartAccess.h"
 #include "UartTable.h"
 
@@ -140,10 +141,13 @@ struct DecisionCase {
     const char* diagnostic; // part of the line printed for None
 };
 
-// Every way ends with the capabilities given up; where they stay, nothing stays granted or open.
-TEST_F(UartAccessTest, ChoosesTheWayInThenGivesUpEveryCapability) {
+void PrintTo(const DecisionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<DecisionCase> decisionCases() {
     const std::string giveUp = "give up capabilities";
-    const DecisionCase cases[] = {
+    return {
         {"console's UART, though direct access would be granted",
          0x3F8,
          "tty0 ttyS0",
@@ -315,35 +319,41 @@ TEST_F(UartAccessTest, ChoosesTheWayInThenGivesUpEveryCapability) {
          {giveUp},
          "the capabilities of the process cannot be given up"},
     };
-    for (const DecisionCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeSysfs tree;
-        if (c.consoles)
-            tree.setConsoles(c.consoles);
-        system = FakeSystem{};
-        system.grantErrno = c.grantErrno;
-        system.openErrno = c.openErrno;
-        system.ioctlErrno = c.ioctlErrno;
-        system.capabilitiesStay = c.capabilitiesStay;
-        {
-            UartAccess uart(c.base, kFakeOps, tree.paths());
-            EXPECT_EQ(uart.route(), c.route);
-            EXPECT_EQ(uart.unprivileged(), !c.capabilitiesStay);
-            EXPECT_EQ(system.calls, c.calls);
-            if (c.route == Route::None) {
-                EXPECT_NE(uart.diagnostic().find(c.diagnostic), std::string::npos) << uart.diagnostic();
-                EXPECT_EQ(uart.diagnostic().find('\n'), std::string::npos);
-                // Without a way in, reads give 0 and writes do nothing, even when the object goes.
-                system.calls.clear();
-                uart.write(c.base + 4, 1);
-                EXPECT_EQ(uart.read(c.base + 6), 0);
-            }
-        }
+}
+
+class UartAccessDecision : public UartAccessTest, public testing::WithParamInterface<DecisionCase> {};
+
+// Every way ends with the capabilities given up; where they stay, nothing stays granted or open.
+TEST_P(UartAccessDecision, ChoosesTheWayInThenGivesUpEveryCapability) {
+    const DecisionCase& c = GetParam();
+    FakeSysfs tree;
+    if (c.consoles)
+        tree.setConsoles(c.consoles);
+    system = FakeSystem{};
+    system.grantErrno = c.grantErrno;
+    system.openErrno = c.openErrno;
+    system.ioctlErrno = c.ioctlErrno;
+    system.capabilitiesStay = c.capabilitiesStay;
+    {
+        UartAccess uart(c.base, kFakeOps, tree.paths());
+        EXPECT_EQ(uart.route(), c.route);
+        EXPECT_EQ(uart.unprivileged(), !c.capabilitiesStay);
+        EXPECT_EQ(system.calls, c.calls);
         if (c.route == Route::None) {
-            EXPECT_TRUE(system.calls.empty());
+            EXPECT_NE(uart.diagnostic().find(c.diagnostic), std::string::npos) << uart.diagnostic();
+            EXPECT_EQ(uart.diagnostic().find('\n'), std::string::npos);
+            // Without a way in, reads give 0 and writes do nothing, even when the object goes.
+            system.calls.clear();
+            uart.write(c.base + 4, 1);
+            EXPECT_EQ(uart.read(c.base + 6), 0);
         }
     }
+    if (c.route == Route::None) {
+        EXPECT_TRUE(system.calls.empty());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, UartAccessDecision, testing::ValuesIn(decisionCases()), RowName());
 
 TEST_F(UartAccessTest, DirectRouteServesEveryThreadStartedAfterTheGrant) {
     sysfs.setConsoles("ttyS0");

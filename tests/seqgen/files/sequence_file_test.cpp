@@ -1,3 +1,4 @@
+#include "QtPrint.h"
 #include "SequenceFile.h"
 
 #include <QDir>
@@ -11,10 +12,6 @@
 #include <sys/stat.h>
 
 using namespace vorlen;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -68,7 +68,7 @@ endforeach()
 
 # Tests and benchmarks run as root on machines whose UARTs may be consoles: the port functions they
 # call must come from the simulator, and nothing they load may need the real library.
-foreach(file IN LISTS SIMULATED SIMULATOR)
+foreach(file IN LISTS SIMULATED SIMULATOR PORTLESS)
     execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
     if(dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[libbrenlo\\.so\\]")
         message(FATAL_ERROR "${file} needs the real libbrenlo.so")

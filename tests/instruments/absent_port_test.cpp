@@ -1,0 +1,96 @@
+// Every generator on a port that cannot be opened (absent, or held by another program): the
+// program runs as it would with the port, on its display and its timers, while no line operation
+// takes effect and nothing fails.
+
+#include "Keys.h"
+#include "PeriodEngine.h"
+#include "QtPrint.h"
+#include "SequenceEngine.h"
+#include "SimEditor.h"
+#include "WaveEngine.h"
+#include "sim/RecordingLines.h"
+#include "sim/VirtualTime.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Generator {
+    const char* name;
+    // Starts the generator, drives the signal high by hand, runs it a while and shuts it down,
+    // checking on the way that it goes on as usual.
+    std::function<void(RecordingLines&, VirtualTime&)> play;
+};
+
+void PrintTo(const Generator& g, std::ostream* os) {
+    *os << g.name;
+}
+
+void playVorlen(RecordingLines& lines, VirtualTime& time) {
+    SimField period{8}, length{7}, step{7};
+    SimEditor editor;
+    vorlen::SequenceEngine engine{lines, time, time, period, length, step, editor};
+    editor.onChange = [&] { engine.sequenceChanged(); };
+    engine.startUp();
+    editor.type(QStringLiteral("0101"));
+    engine.setSignalHigh();
+    engine.turnOn();
+    time.advance(3s);
+    EXPECT_EQ(step.shown(), QStringLiteral("      3"));
+    time.advance(2s);
+    EXPECT_FALSE(engine.onDown()) << "the single run ended on its own";
+    engine.shutDown();
+}
+
+void playPulmark(RecordingLines& lines, VirtualTime& time) {
+    SimField period{3, true, QStringLiteral("0")}, frequency{8, true, QStringLiteral("0")},
+        duty{2, true, QStringLiteral("50")};
+    pulmark::WaveEngine engine{lines, time, time, time, time, period, frequency, duty, QStringLiteral(",")};
+    engine.startUp();
+    typeKeys(engine, "5");
+    engine.setSignalHigh();
+    time.post(20ms, [&] { engine.turnOff(); });
+    engine.turnOn();
+    EXPECT_EQ(time.now(), 24ms) << "the wave loop kept its timing";
+    EXPECT_EQ(time.pumps(), 4) << "and its event handling";
+    EXPECT_TRUE(engine.requestClose());
+}
+
+void playLunnick(RecordingLines& lines, VirtualTime& time) {
+    SimField display(4);
+    lunnick::PeriodEngine engine(lines, time, time, display);
+    engine.startUp();
+    typeKeys(engine, "2");
+    engine.setSignalHigh();
+    engine.turnOn();
+    time.advance(2500ms);
+    EXPECT_EQ(engine.phase().text(), QStringLiteral("0")) << "two 1 s halves done, the third under way";
+    time.advance(1000ms);
+    EXPECT_EQ(engine.phase().text(), QStringLiteral("1"));
+    engine.turnOff();
+    engine.shutDown();
+    EXPECT_EQ(display.shown(), QStringLiteral("  02"));
+}
+
+class AbsentPort : public testing::TestWithParam<Generator> {};
+
+TEST_P(AbsentPort, NoLineOperationTakesEffectAndTheProgramGoesOn) {
+    VirtualTime time;
+    RecordingLines lines(time);
+    lines.failOpen();
+    GetParam().play(lines, time);
+    EXPECT_EQ(lines.trace(), "");
+    EXPECT_FALSE(lines.isOpen());
+    EXPECT_GT(lines.ignored(), 0) << "the generator still drove its lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Generators, AbsentPort,
+                         testing::Values(Generator{"vorlen", playVorlen}, Generator{"pulmark", playPulmark},
+                                         Generator{"lunnick", playLunnick}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
