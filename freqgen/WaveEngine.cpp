@@ -20,8 +20,8 @@ WaveEngine::WaveEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, W
       frequencyField_(frequencyField), dutyField_(dutyField), decimalSeparator_(std::move(decimalSeparator)),
       indicator_(lines, clock, timers), periodMs_(QStringLiteral("0"), kMaxPeriodMs),
       dutyPercent_(QStringLiteral("50"), kMaxDutyPercent) {
-    // The period and its frequency are blanked before the range rule and the frequency is written
-    // after it, from the period as typed.
+    // Before the range rule the period is redrawn as typed and the frequency blanked; after it the
+    // frequency of the period as typed is written.
     periodMs_.beforeRangeRule = [this] {
         periodField_.redraw(periodMs_.text());
         frequencyField_.write(blankText(frequencyField_.cellCount()));

@@ -48,9 +48,8 @@ public:
 
     const TextValue& entry() const { return entry_.value(); } // "0" when nothing is entered
     const TextValue& phase() const { return phase_; }         // "1" in a high half
-    const TextValue& secondsDigit() const {
-        return indicator_.secondsDigit();
-    } // read by the last indicator tick
+    // The digit the last indicator tick read.
+    const TextValue& secondsDigit() const { return indicator_.secondsDigit(); }
     const Timer& halfPeriodTimer() const { return *halfPeriodTimer_; }
     const Timer& indicatorTimer() const { return indicator_.timer(); }
 
