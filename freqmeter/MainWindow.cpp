@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Instrument.h"
 #include "Ui.h"
 
 #include <QCloseEvent>
@@ -35,7 +36,7 @@ MainWindow::MainWindow(PortIo& portIo, std::uint32_t base, TimerFactory& timers,
     : QWidget(parent), strip_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Brenlo"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/brenlo/app.png")));
+    setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
     buildToolBar();
     buildDisplay();
     engine_ = std::make_unique<MeterEngine>(portIo, base, timers, events, *frequencyRow_, *periodRow_);

@@ -1,5 +1,7 @@
+#include "AboutWindow.h"
+#include "HelpWindow.h"
+#include "Instrument.h"
 #include "InstrumentApp.h"
-#include "InstrumentWindows.h"
 #include "MainWindow.h"
 #include "MeterStart.h"
 #include "PortIo.h"
@@ -18,8 +20,8 @@ int main(int argc, char** argv) {
             SystemSeams seams;
             brenlo::LibraryPortIo portIo;
             brenlo::MainWindow mainWindow(portIo, kPortBase, seams.timers, seams.events);
-            brenlo::TForm3 aboutWindow(INSTRUMENT_PORT);
-            brenlo::TForm4 helpWindow(INSTRUMENT_PORT);
+            AboutWindow aboutWindow(INSTRUMENT_PORT, brenlo::kInstrument);
+            HelpWindow helpWindow(INSTRUMENT_PORT, brenlo::kInstrument);
             return runMainWindow(mainWindow, aboutWindow, helpWindow);
         });
     });

@@ -6,11 +6,11 @@
 // longest pause between two reads.
 //   freqmeter_bench [highest frequency to try, Hz]
 
-#include "FieldWriter.h"
 #include "MeterEngine.h"
 #include "PortIo.h"
 #include "RealSeams.h"
 #include "brenlo_sim.h"
+#include "sim/SimField.h"
 
 #include <QGuiApplication>
 

@@ -1,5 +1,6 @@
 #include "MeterEngine.h"
 
+#include "sim/SimField.h"
 #include "sim/VirtualTime.h"
 
 #include <gtest/gtest.h>
