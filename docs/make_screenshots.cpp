@@ -5,9 +5,11 @@
 #include "../freqgen/MainWindow.h"
 #include "../freqmeter/MainWindow.h"
 #include "../periodgen/MainWindow.h"
+#include "../seqgen/Instrument.h"
 #include "../seqgen/MainWindow.h"
+#include "AboutWindow.h"
 #include "ConverterWindow.h"
-#include "InstrumentWindows.h"
+#include "HelpWindow.h"
 #include "PortIo.h"
 #include "Ui.h"
 #include "sim/RecordingLines.h"
@@ -110,9 +112,9 @@ int main(int argc, char** argv) {
         ok &= save(form, dir, "brenlo.png");
     }
     {
-        vorlen::TForm2 about(1);
+        AboutWindow about(1, vorlen::kInstrument);
         ok &= save(about, dir, "vorlen-about.png");
-        vorlen::TForm4 help(1);
+        HelpWindow help(1, vorlen::kInstrument);
         ok &= save(help, dir, "vorlen-help.png");
     }
     return ok ? 0 : 1;

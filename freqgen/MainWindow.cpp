@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Instrument.h"
 #include "Ui.h"
 
 #include <QButtonGroup>
@@ -22,7 +23,7 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFacto
     : QWidget(parent), strip_(kCyan, true) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pulmark COM%1").arg(comPort));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/pulmark/app.png")));
+    setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
 
     buildToolBar();
     auto* mainPanel = new QWidget(this);

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Instrument.h"
 #include "Keypad.h"
 #include "Ui.h"
 
@@ -22,7 +23,7 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFacto
     : QWidget(parent), strip_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Lunnick COM%1").arg(comPort));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/lunnick/app.png")));
+    setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
     buildToolBar();
     buildPanels();
     engine_ = std::make_unique<PeriodEngine>(lines, clock, timers, *display_);

@@ -1,5 +1,7 @@
+#include "AboutWindow.h"
+#include "HelpWindow.h"
+#include "Instrument.h"
 #include "InstrumentApp.h"
-#include "InstrumentWindows.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
 #include "TtyLines.h"
@@ -7,11 +9,10 @@
 int main(int argc, char** argv) {
     return runInstrument(argc, argv, [] {
         SystemSeams seams;
-        // This build's port opens with DTR low; the start-up raises it with the resting levels.
-        TtyLines lines(QStringLiteral(SERIAL_DEVICE), false);
+        TtyLines lines(QStringLiteral(SERIAL_DEVICE), lunnick::kInstrument.dtrOnOpen);
         lunnick::MainWindow mainWindow(INSTRUMENT_PORT, lines, seams.clock, seams.timers);
-        lunnick::TForm3 aboutWindow(INSTRUMENT_PORT);
-        lunnick::TForm4 helpWindow(INSTRUMENT_PORT);
+        AboutWindow aboutWindow(INSTRUMENT_PORT, lunnick::kInstrument);
+        HelpWindow helpWindow(INSTRUMENT_PORT, lunnick::kInstrument);
         return runMainWindow(mainWindow, aboutWindow, helpWindow);
     });
 }

@@ -1,10 +1,10 @@
 #include "MainWindow.h"
 
+#include "Instrument.h"
 #include "QtFileDialogs.h"
 #include "Ui.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QPalette>
 #include <QToolBar>
 
@@ -25,8 +25,7 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, Time
     : QWidget(parent), glyphs_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vorlen COM%1").arg(comPort));
-    if (QFile::exists(QStringLiteral(":/icons/vorlen/app.png")))
-        setWindowIcon(QIcon(QStringLiteral(":/icons/vorlen/app.png")));
+    setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
     fixWindow(this, kClientWidth, kClientHeight);
 
     buildToolBar();

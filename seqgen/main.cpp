@@ -1,5 +1,7 @@
+#include "AboutWindow.h"
+#include "HelpWindow.h"
+#include "Instrument.h"
 #include "InstrumentApp.h"
-#include "InstrumentWindows.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
 #include "TtyLines.h"
@@ -7,10 +9,10 @@
 int main(int argc, char** argv) {
     return runInstrument(argc, argv, [] {
         SystemSeams seams;
-        TtyLines lines(QStringLiteral(SERIAL_DEVICE), true);
+        TtyLines lines(QStringLiteral(SERIAL_DEVICE), vorlen::kInstrument.dtrOnOpen);
         vorlen::MainWindow mainWindow(INSTRUMENT_PORT, lines, seams.clock, seams.timers);
-        vorlen::TForm2 about(INSTRUMENT_PORT);
-        vorlen::TForm4 help(INSTRUMENT_PORT);
-        return runMainWindow(mainWindow, about, help);
+        AboutWindow aboutWindow(INSTRUMENT_PORT, vorlen::kInstrument);
+        HelpWindow helpWindow(INSTRUMENT_PORT, vorlen::kInstrument);
+        return runMainWindow(mainWindow, aboutWindow, helpWindow);
     });
 }

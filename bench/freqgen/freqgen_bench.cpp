@@ -7,6 +7,7 @@
 #include "WaveEngine.h"
 #include "WaveNumbers.h"
 #include "sim/RecordingLines.h"
+#include "sim/SimField.h"
 
 #include <QGuiApplication>
 #include <algorithm>

@@ -7,12 +7,12 @@
 // machine holds up a busy thread by itself. Takes about 40 s.
 //   freqmeter_bench [second ticks per frequency, default 5; 1 for a quick run]
 
-#include "FieldWriter.h"
 #include "MeterEngine.h"
 #include "PortIo.h"
 #include "RealSeams.h"
 #include "SamplingThread.h"
 #include "brenlo_sim.h"
+#include "sim/SimField.h"
 
 #include <QGuiApplication>
 #include <QTimer>

@@ -1,4 +1,9 @@
-#include "InstrumentWindows.h"
+#include "../../freqgen/Instrument.h"
+#include "../../freqmeter/Instrument.h"
+#include "../../periodgen/Instrument.h"
+#include "../../seqgen/Instrument.h"
+#include "AboutWindow.h"
+#include "HelpWindow.h"
 #include "Ui.h"
 
 #include <QApplication>
@@ -13,7 +18,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -28,8 +32,8 @@ const MemoryStatus kMemory{536870912, 198642237};
 
 struct Deliverable {
     const char* name;
-    std::function<std::unique_ptr<AboutWindow>()> about;
-    std::function<std::unique_ptr<HelpWindow>()> help;
+    const InstrumentInfo* instrument;
+    int port;
     const char* caption;
     const char* nameLine;
     const char* versionLine;
@@ -38,63 +42,91 @@ struct Deliverable {
     int bevelLeft;
     int bevelRight;
     QSize helpSize;
-    const char* port; // as the guide names it
 };
 
 void PrintTo(const Deliverable& d, std::ostream* os) {
     *os << d.name;
 }
 
-template <class About, class Help> Deliverable deliverable(const char* name, int port) {
-    Deliverable d{};
-    d.name = name;
-    d.about = [port] { return std::make_unique<About>(port, nullptr, kMemory); };
-    d.help = [port] { return std::make_unique<Help>(port); };
-    d.port = port == 1 ? "COM 1" : "COM 2";
-    return d;
-}
-
-std::vector<Deliverable> deliverables() {
-    const QSize pulmarkAbout(349, 190), tallHelp(392, 305);
-    auto vorlen1 = deliverable<vorlen::TForm2, vorlen::TForm4>("vorlen_com1", 1);
-    auto vorlen2 = deliverable<vorlen::TForm2, vorlen::TForm4>("vorlen_com2", 2);
-    for (Deliverable* d : {&vorlen1, &vorlen2}) {
-        d->caption = "O Programie ...";
-        d->versionLine = "v 2.1.27.02.05.qz";
-        d->freeCaption = "Wolne";
-        d->aboutSize = {351, 191};
-        d->bevelLeft = 16;
-        d->bevelRight = 337;
-        d->helpSize = tallHelp;
-    }
-    vorlen1.nameLine = "Vorlen COM1";
-    vorlen2.nameLine = "Vorlen COM2";
-
-    auto pulmark1 = deliverable<pulmark::TForm3, pulmark::TForm4>("pulmark_com1", 1);
-    auto pulmark2 = deliverable<pulmark::TForm3, pulmark::TForm4>("pulmark_com2", 2);
-    auto lunnick1 = deliverable<lunnick::TForm3, lunnick::TForm4>("lunnick_com1", 1);
-    auto brenlo1 = deliverable<brenlo::TForm3, brenlo::TForm4>("brenlo_com1", 1);
-    auto brenlo2 = deliverable<brenlo::TForm3, brenlo::TForm4>("brenlo_com2", 2);
-    for (Deliverable* d : {&pulmark1, &pulmark2, &lunnick1, &brenlo1, &brenlo2}) {
-        d->caption = "O Programie...";
-        d->versionLine = "v 2.1.27.02.05.qz";
-        d->freeCaption = "Wolne:";
-        d->aboutSize = pulmarkAbout;
-        d->bevelLeft = 8;
-        d->bevelRight = 345;
-        d->helpSize = tallHelp;
-    }
-    pulmark1.nameLine = "Pulmark COM1";
-    pulmark2.nameLine = "Pulmark COM2";
-    pulmark1.versionLine = pulmark2.versionLine = "v 2.2.27.02.05.qz";
-    lunnick1.nameLine = "Lunnick COM1";
-    lunnick1.aboutSize = {349, 192};
-    lunnick1.helpSize = {388, 285};
-    brenlo1.nameLine = "Brenlo COM1";
-    brenlo2.nameLine = "Brenlo COM2";
-    brenlo1.helpSize = brenlo2.helpSize = {392, 249};
-    return {vorlen1, vorlen2, pulmark1, pulmark2, lunnick1, brenlo1, brenlo2};
-}
+const Deliverable kDeliverables[] = {
+    {"vorlen_com1",
+     &vorlen::kInstrument,
+     1,
+     "O Programie ...",
+     "Vorlen COM1",
+     "v 2.1.27.02.05.qz",
+     "Wolne",
+     {351, 191},
+     16,
+     337,
+     {392, 305}},
+    {"vorlen_com2",
+     &vorlen::kInstrument,
+     2,
+     "O Programie ...",
+     "Vorlen COM2",
+     "v 2.1.27.02.05.qz",
+     "Wolne",
+     {351, 191},
+     16,
+     337,
+     {392, 305}},
+    {"pulmark_com1",
+     &pulmark::kInstrument,
+     1,
+     "O Programie...",
+     "Pulmark COM1",
+     "v 2.2.27.02.05.qz",
+     "Wolne:",
+     {349, 190},
+     8,
+     345,
+     {392, 305}},
+    {"pulmark_com2",
+     &pulmark::kInstrument,
+     2,
+     "O Programie...",
+     "Pulmark COM2",
+     "v 2.2.27.02.05.qz",
+     "Wolne:",
+     {349, 190},
+     8,
+     345,
+     {392, 305}},
+    {"lunnick_com1",
+     &lunnick::kInstrument,
+     1,
+     "O Programie...",
+     "Lunnick COM1",
+     "v 2.1.27.02.05.qz",
+     "Wolne:",
+     {349, 192},
+     8,
+     345,
+     {388, 285}},
+    {"brenlo_com1",
+     &brenlo::kInstrument,
+     1,
+     "O Programie...",
+     "Brenlo COM1",
+     "v 2.1.27.02.05.qz",
+     "Wolne:",
+     {349, 190},
+     8,
+     345,
+     {392, 249}},
+    {"brenlo_com2",
+     &brenlo::kInstrument,
+     2,
+     "O Programie...",
+     "Brenlo COM2",
+     "v 2.1.27.02.05.qz",
+     "Wolne:",
+     {349, 190},
+     8,
+     345,
+     {392, 249}},
+};
 
 template <class T> T* child(QWidget* window, const char* name) {
     T* found = window->findChild<T*>(QLatin1String(name));
@@ -116,7 +148,7 @@ protected:
 
 TEST_P(Windows, AboutWindowAsLaidOut) {
     const Deliverable& d = GetParam();
-    const auto about = d.about();
+    const auto about = std::make_unique<AboutWindow>(d.port, *d.instrument, kMemory);
     EXPECT_EQ(str(about->windowTitle()), d.caption);
     EXPECT_EQ(about->size(), d.aboutSize);
     EXPECT_EQ(about->minimumSize(), about->maximumSize());
@@ -163,7 +195,7 @@ TEST_P(Windows, AboutWindowAsLaidOut) {
 
 TEST_P(Windows, HelpWindowAsLaidOut) {
     const Deliverable& d = GetParam();
-    const auto help = d.help();
+    const auto help = std::make_unique<HelpWindow>(d.port, *d.instrument);
     EXPECT_EQ(str(help->windowTitle()), "Pomoc");
     EXPECT_EQ(help->size(), d.helpSize);
     EXPECT_EQ(help->minimumSize(), help->maximumSize());
@@ -187,7 +219,7 @@ TEST_P(Windows, HelpWindowAsLaidOut) {
 
     // Line for line: the guide starts with an empty line, and names the build's port.
     EXPECT_EQ(str(memo->document()->firstBlock().text()), "");
-    EXPECT_TRUE(memo->toPlainText().contains(QLatin1String(d.port)));
+    EXPECT_TRUE(memo->toPlainText().contains(QStringLiteral("COM %1").arg(d.port)));
 
     // The background is set at every showing, whatever happened to it in between.
     const QColor lightYellow(255, 255, 225);
@@ -201,7 +233,7 @@ TEST_P(Windows, HelpWindowAsLaidOut) {
     EXPECT_EQ(memo->palette().color(QPalette::Base), lightYellow);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllDeliverables, Windows, testing::ValuesIn(deliverables()),
+INSTANTIATE_TEST_SUITE_P(AllDeliverables, Windows, testing::ValuesIn(kDeliverables),
                          [](const testing::TestParamInfo<Deliverable>& info) { return info.param.name; });
 
 int visibleTopLevels(const QString& objectName) {
@@ -212,7 +244,7 @@ int visibleTopLevels(const QString& objectName) {
 }
 
 TEST(AboutWindow, OkAltOAndTheCloseBoxOnlyHideIt) {
-    lunnick::TForm3 about(1, nullptr, kMemory);
+    AboutWindow about(1, lunnick::kInstrument, kMemory);
     QPointer<QWidget> alive(&about);
     showAndRaise(&about);
     QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
@@ -232,7 +264,7 @@ TEST(AboutWindow, OkAltOAndTheCloseBoxOnlyHideIt) {
 }
 
 TEST(HelpWindow, ShownTwiceIsOneWindowThatKeepsItsPlace) {
-    vorlen::TForm4 help(1);
+    HelpWindow help(1, vorlen::kInstrument);
     auto* memo = help.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     showAndRaise(&help);
     showAndRaise(&help);
@@ -248,7 +280,7 @@ TEST(HelpWindow, ShownTwiceIsOneWindowThatKeepsItsPlace) {
 }
 
 TEST(AboutWindow, ShownTwiceIsOneWindow) {
-    brenlo::TForm3 about(2, nullptr, kMemory);
+    AboutWindow about(2, brenlo::kInstrument, kMemory);
     showAndRaise(&about);
     showAndRaise(&about);
     EXPECT_EQ(visibleTopLevels(QStringLiteral("Form3")), 1);
@@ -256,8 +288,8 @@ TEST(AboutWindow, ShownTwiceIsOneWindow) {
 
 TEST(SecondaryWindows, DoNotKeepTheProgramRunningAfterTheMainWindowCloses) {
     QWidget main;
-    pulmark::TForm3 about(1, nullptr, kMemory);
-    pulmark::TForm4 help(1);
+    AboutWindow about(1, pulmark::kInstrument, kMemory);
+    HelpWindow help(1, pulmark::kInstrument);
     main.show();
     showAndRaise(&about);
     showAndRaise(&help);
@@ -270,11 +302,17 @@ TEST(SecondaryWindows, DoNotKeepTheProgramRunningAfterTheMainWindowCloses) {
     EXPECT_EQ(QApplication::exec(), 0);
 }
 
-TEST(InstrumentWindows, RefuseAPortTheInstrumentIsNotBuiltFor) {
-    EXPECT_THROW(lunnick::TForm3(2, nullptr, kMemory), std::invalid_argument);
-    EXPECT_THROW(lunnick::TForm4(2), std::invalid_argument);
-    EXPECT_THROW(vorlen::TForm4(3), std::invalid_argument);
-    EXPECT_THROW(brenlo::TForm3(0, nullptr, kMemory), std::invalid_argument);
+TEST(AboutAndHelpWindows, RefuseAPortTheInstrumentIsNotBuiltFor) {
+    EXPECT_THROW(AboutWindow(2, lunnick::kInstrument, kMemory), std::invalid_argument);
+    EXPECT_THROW(HelpWindow(2, lunnick::kInstrument), std::invalid_argument);
+    EXPECT_THROW(HelpWindow(3, vorlen::kInstrument), std::invalid_argument);
+    EXPECT_THROW(AboutWindow(0, brenlo::kInstrument, kMemory), std::invalid_argument);
+}
+
+TEST(Instruments, OnlyTheLongPeriodGeneratorOpensItsPortWithDtrLow) {
+    EXPECT_TRUE(vorlen::kInstrument.dtrOnOpen);
+    EXPECT_TRUE(pulmark::kInstrument.dtrOnOpen);
+    EXPECT_FALSE(lunnick::kInstrument.dtrOnOpen);
 }
 
 } // namespace

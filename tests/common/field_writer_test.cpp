@@ -1,6 +1,7 @@
 #include "DigitDisplay.h"
 #include "FieldWriter.h"
 #include "Glyphs.h"
+#include "sim/SimField.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FieldWriter.h"
 #include "WaveEngine.h"
 #include "sim/RecordingLines.h"
+#include "sim/SimField.h"
 #include "sim/VirtualTime.h"
 
 #include <string>

@@ -1,4 +1,5 @@
 #include "Converter.h"
+#include "sim/SimField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "MeterEngine.h"
 
+#include "sim/SimField.h"
 #include "sim/VirtualSampling.h"
 #include "sim/VirtualTime.h"
 

@@ -1,6 +1,6 @@
 #include "SecondRows.h"
 
-#include "FieldWriter.h"
+#include "sim/SimField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "PeriodEngine.h"
 #include "sim/RecordingLines.h"
+#include "sim/SimField.h"
 #include "sim/VirtualTime.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "SequenceEngine.h"
 #include "sim/RecordingLines.h"
+#include "sim/SimField.h"
 #include "sim/VirtualTime.h"
 #include "sim_editor.h"
 
