@@ -10,6 +10,7 @@
 #include "AboutWindow.h"
 #include "ConverterWindow.h"
 #include "HelpWindow.h"
+#include "LinePlayer.h"
 #include "PortIo.h"
 #include "Ui.h"
 #include "sim/RecordingLines.h"
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
     {
         VirtualTime time;
         RecordingLines lines(time);
-        vorlen::MainWindow form(1, lines, time, time);
+        LinePlayer player(lines, time, time, time);
+        time.addTimingLoop(player);
+        vorlen::MainWindow form(1, lines, time, time, player);
         form.textEdit()->setPlainText(QStringLiteral("0011010111\n0110"));
         for (const char* key : {"Button11", "Button8", "Button10", "Button10"})
             click(form, key);
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
         time.advance(std::chrono::milliseconds(200 * 6));
         ok &= save(form, dir, "vorlen.png");
         click(form, "SpeedButton2");
+        time.removeTimingLoop(player);
     }
     {
         VirtualTime time;

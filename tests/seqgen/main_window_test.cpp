@@ -45,10 +45,14 @@ private:
 };
 
 struct Window {
+    Window() { time.addTimingLoop(player); }
+    ~Window() { time.removeTimingLoop(player); }
+
     VirtualTime time;
     RecordingLines lines{time};
+    LinePlayer player{lines, time, time, time};
     ScriptedDialogs dialogs;
-    MainWindow form{1, lines, time, time, &dialogs};
+    MainWindow form{1, lines, time, time, player, &dialogs};
 
     template <class T = QWidget> T* find(const QString& name) const {
         T* w = form.findChild<T*>(name);
