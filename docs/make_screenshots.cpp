@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     {
         VirtualTime time;
         RecordingLines lines(time);
-        pulmark::MainWindow window(1, lines, time, time, time, time);
+        LinePlayer player(lines, time, time, time);
+        pulmark::MainWindow window(1, lines, time, time, player);
         for (const char* key : {"Button8", "Button5", "Button6"}) // 2 5 6
             click(window, key);
         ok &= save(window, dir, "pulmark.png");

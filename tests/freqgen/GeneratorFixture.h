@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinePlayer.h"
 #include "WaveEngine.h"
 #include "sim/RecordingLines.h"
 #include "sim/SimField.h"
@@ -9,14 +10,26 @@
 #include <utility>
 #include <vector>
 
-// A square-wave generator on virtual time: recorded lines, fields that remember their cells, and
-// the display pictures the window starts with (period 0, frequency 0, duty 50).
+using namespace std::chrono_literals;
+
+// A square-wave generator on virtual time: recorded lines, fields that remember their cells, the
+// display pictures the window starts with (period 0, frequency 0, duty 50), and the line player,
+// whose timing thread virtual time stands in for.
 struct Generator {
     enum class Port { Present, Absent };
     explicit Generator(Port port = Port::Present, Nanos wallStart = Nanos(0)) : time(wallStart) {
         if (port == Port::Absent)
             lines.failOpen();
+        time.addTimingLoop(player);
         engine.startUp();
+    }
+
+    // Lets time run until the wave has stopped (or a minute has passed); returns that moment, to
+    // within the step it moves by.
+    Nanos runUntilStopped(Nanos step = 50us) {
+        while (engine.running() && time.now() < 1min)
+            time.advance(step);
+        return time.now();
     }
 
     // Types a value on the keypad in the given mode after "Del", as a user would.
@@ -56,7 +69,8 @@ struct Generator {
     SimField period{3, true, QStringLiteral("0")};
     SimField frequency{8, true, QStringLiteral("0")};
     SimField duty{2, true, QStringLiteral("50")};
-    pulmark::WaveEngine engine{lines, time, time, time, time, period, frequency, duty, QStringLiteral(",")};
+    LinePlayer player{lines, time, time, time};
+    pulmark::WaveEngine engine{lines, time, time, player, period, frequency, duty, QStringLiteral(",")};
 };
 
 using Edges = std::vector<std::pair<double, int>>;
