@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     {
         VirtualTime time;
         RecordingLines lines(time);
-        lunnick::MainWindow window(1, lines, time, time);
+        LinePlayer player(lines, time, time, time);
+        lunnick::MainWindow window(1, lines, time, time, player);
         click(window, "Button10");                      // 0 on "0" stays 0
         for (const char* key : {"Button4", "Button10"}) // 4 0
             click(window, key);
