@@ -26,7 +26,8 @@ QString blankText(int cellCount);
 // comma glyph (index 10) the comma; every other character the blank glyph, the last of the strip.
 int glyphIndex(QChar c, bool stripHasComma);
 
-// What an instrument writes its numbers into. Widgets implement it with digit cells, tests with SimField.
+// What an instrument writes its numbers into. Widgets implement it with digit cells, tests with
+// sim/SimField.h.
 class Field {
 public:
     virtual ~Field() = default;
@@ -37,22 +38,4 @@ public:
         write(blankText(cellCount()));
         write(text);
     }
-};
-
-// A field that remembers what each cell shows: a digit, ',' for the comma glyph or ' ' for blank.
-class SimField : public Field {
-public:
-    explicit SimField(int cellCount, bool hasComma = false, QString initial = {});
-    int cellCount() const override { return static_cast<int>(cells_.size()); }
-    void write(QStringView text) override;
-    // The cells as shown, left to right.
-    const QString& shown() const { return cells_; }
-    // The shown cells with blank cells trimmed away on both sides, e.g. "1000".
-    QString trimmed() const { return cells_.trimmed(); }
-    int writes() const { return writes_; }
-
-private:
-    QString cells_;
-    bool hasComma_;
-    int writes_ = 0;
 };

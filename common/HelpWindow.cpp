@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <stdexcept>
 
-HelpWindow::HelpWindow(const QStringList& guide, QSize clientSize, QWidget* parent)
+HelpWindow::HelpWindow(int comPort, const InstrumentInfo& instrument, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       memo_(new QPlainTextEdit(this)) {
@@ -16,6 +16,7 @@ HelpWindow::HelpWindow(const QStringList& guide, QSize clientSize, QWidget* pare
     setAttribute(Qt::WA_QuitOnClose, false);
 
     memo_->setObjectName(QStringLiteral("Memo1"));
+    const QSize clientSize = instrument.helpClientSize;
     memo_->setGeometry(0, 0, clientSize.width(), clientSize.height());
     memo_->setReadOnly(true);
     memo_->setFocusPolicy(Qt::ClickFocus);
@@ -30,7 +31,7 @@ HelpWindow::HelpWindow(const QStringList& guide, QSize clientSize, QWidget* pare
     QPalette palette = memo_->palette();
     palette.setColor(QPalette::Text, QColor(0, 0, 255));
     memo_->setPalette(palette);
-    memo_->setPlainText(guide.join(QLatin1Char('\n')));
+    memo_->setPlainText(loadGuide(guidePath(instrument, comPort)).join(QLatin1Char('\n')));
 
     setFixedSize(clientSize);
     centreOnScreen(this);
@@ -47,7 +48,7 @@ QStringList loadGuide(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("user guide " + path.toStdString() +
-                                 " is missing: link the program with panel_resources");
+                                 " is missing: link the program with its instrument's resources");
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

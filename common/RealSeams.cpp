@@ -125,19 +125,28 @@ void QtEventPump::processEvents() {
 }
 
 void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
+    // The last stretch before a deadline is spun rather than slept: waking costs more than it.
+    constexpr Nanos kSpin = std::chrono::microseconds(200);
     // steady_clock is CLOCK_MONOTONIC, and its waits are absolute on that clock.
     const auto at = [](Nanos n) {
         return std::chrono::steady_clock::time_point(
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(n));
     };
-    const auto woken = [this] { return woken_; };
-    std::unique_lock lock(mutex_);
-    if (deadline == Nanos::max()) {
-        wakeUp_.wait(lock, woken);
-    } else {
-        if (deadline - SystemClock().monotonic() > 2 * kFinalSleep)
-            wakeUp_.wait_until(lock, at(deadline - kFinalSleep), woken);
-        wakeUp_.wait_until(lock, at(deadline), woken);
+    const auto woken = [this] { return woken_.load(); };
+    {
+        std::unique_lock lock(mutex_);
+        if (deadline == Nanos::max()) {
+            wakeUp_.wait(lock, woken);
+        } else {
+            if (deadline - SystemClock().monotonic() > 2 * kFinalSleep)
+                wakeUp_.wait_until(lock, at(deadline - kFinalSleep), woken);
+            wakeUp_.wait_until(lock, at(deadline - kSpin), woken);
+        }
+    }
+    while (!woken_.load(std::memory_order_relaxed) && SystemClock().monotonic() < deadline) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
     }
     woken_ = false;
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -37,8 +38,10 @@ public:
     void processEvents() override;
 };
 
-// A timing thread's sleep on the monotonic clock that another thread can cut short. It ends the way
-// MonotonicWaiter's does; the sleeping thread sets its own timer slack.
+// A timing thread's sleep on the monotonic clock that another thread can cut short. It sleeps to a
+// little before the deadline and spins the rest: a desktop machine wakes a sleeping thread tens of
+// microseconds late, more than the lateness a 1 ms interval may absorb. The sleeping thread sets its
+// own timer slack.
 class SystemInterruptibleWaiter final : public InterruptibleWaiter {
 public:
     void sleepUntil(Nanos deadline) override;
@@ -47,7 +50,8 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable wakeUp_;
-    bool woken_ = false;
+    // Set under the mutex, read without it while spinning.
+    std::atomic<bool> woken_ = false;
 };
 
 // Runs the tasks through Qt's event queue on the thread that created it, the GUI thread. Queued

@@ -5,9 +5,12 @@
 #include "../freqgen/MainWindow.h"
 #include "../freqmeter/MainWindow.h"
 #include "../periodgen/MainWindow.h"
+#include "../seqgen/Instrument.h"
 #include "../seqgen/MainWindow.h"
+#include "AboutWindow.h"
 #include "ConverterWindow.h"
-#include "InstrumentWindows.h"
+#include "HelpWindow.h"
+#include "LinePlayer.h"
 #include "PortIo.h"
 #include "Ui.h"
 #include "sim/RecordingLines.h"
@@ -68,7 +71,9 @@ int main(int argc, char** argv) {
     {
         VirtualTime time;
         RecordingLines lines(time);
-        vorlen::MainWindow form(1, lines, time, time);
+        LinePlayer player(lines, time, time, time);
+        time.addTimingLoop(player);
+        vorlen::MainWindow form(1, lines, time, time, player);
         form.textEdit()->setPlainText(QStringLiteral("0011010111\n0110"));
         for (const char* key : {"Button11", "Button8", "Button10", "Button10"})
             click(form, key);
@@ -76,11 +81,13 @@ int main(int argc, char** argv) {
         time.advance(std::chrono::milliseconds(200 * 6));
         ok &= save(form, dir, "vorlen.png");
         click(form, "SpeedButton2");
+        time.removeTimingLoop(player);
     }
     {
         VirtualTime time;
         RecordingLines lines(time);
-        pulmark::MainWindow window(1, lines, time, time, time, time);
+        LinePlayer player(lines, time, time, time);
+        pulmark::MainWindow window(1, lines, time, time, player);
         for (const char* key : {"Button8", "Button5", "Button6"}) // 2 5 6
             click(window, key);
         ok &= save(window, dir, "pulmark.png");
@@ -93,7 +100,8 @@ int main(int argc, char** argv) {
     {
         VirtualTime time;
         RecordingLines lines(time);
-        lunnick::MainWindow window(1, lines, time, time);
+        LinePlayer player(lines, time, time, time);
+        lunnick::MainWindow window(1, lines, time, time, player);
         click(window, "Button10");                      // 0 on "0" stays 0
         for (const char* key : {"Button4", "Button10"}) // 4 0
             click(window, key);
@@ -110,9 +118,9 @@ int main(int argc, char** argv) {
         ok &= save(form, dir, "brenlo.png");
     }
     {
-        vorlen::TForm2 about(1);
+        AboutWindow about(1, vorlen::kInstrument);
         ok &= save(about, dir, "vorlen-about.png");
-        vorlen::TForm4 help(1);
+        HelpWindow help(1, vorlen::kInstrument);
         ok &= save(help, dir, "vorlen-help.png");
     }
     return ok ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Instrument.h"
 #include "Ui.h"
 
 #include <QButtonGroup>
@@ -17,12 +18,12 @@ constexpr int kClientHeight = 181;
 
 } // namespace
 
-MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter,
-                       EventPump& events, QWidget* parent)
+MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers,
+                       LinePlayer& player, QWidget* parent)
     : QWidget(parent), strip_(kCyan, true) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pulmark COM%1").arg(comPort));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/pulmark/app.png")));
+    setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
 
     buildToolBar();
     auto* mainPanel = new QWidget(this);
@@ -32,8 +33,8 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFacto
     buildRunPanel(mainPanel);
     buildKeypad(mainPanel);
 
-    engine_ = std::make_unique<WaveEngine>(lines, clock, timers, waiter, events, *periodField_,
-                                           *frequencyField_, *dutyField_);
+    engine_ = std::make_unique<WaveEngine>(lines, clock, timers, player, *periodField_, *frequencyField_,
+                                           *dutyField_);
     connectControls();
     mirrorState();
     fixWindow(this, kClientWidth, kClientHeight);
@@ -115,7 +116,7 @@ void MainWindow::buildKeypad(QWidget* mainPanel) {
 void MainWindow::connectControls() {
     WaveEngine& e = *engine_;
     e.onStateChanged = [this] { mirrorState(); };
-    // The close that was held back while the wave ran is finished once the loop has unwound.
+    // The close that was held back while the wave ran is finished once its last cycle has played.
     e.onCloseReady = [this] { close(); };
     connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
     connect(highButton_, &QToolButton::clicked, this, [&e] { e.setSignalHigh(); });

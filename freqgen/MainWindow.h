@@ -19,8 +19,8 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // comPort: 1 or 2, named in the caption. Creating the window opens the port (the engine's start-up).
-    MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter,
-               EventPump& events, QWidget* parent = nullptr);
+    MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player,
+               QWidget* parent = nullptr);
 
     WaveEngine& engine() { return *engine_; }
     // Image1 … Image30, row by row.

@@ -13,21 +13,26 @@ constexpr int kMinWavePeriodMs = 2;
 constexpr int kMaxDutyPercent = 99;
 } // namespace
 
-WaveEngine::WaveEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter,
-                       EventPump& events, Field& periodField, Field& frequencyField, Field& dutyField,
-                       QString decimalSeparator)
-    : lines_(lines), clock_(clock), waiter_(waiter), events_(events), periodField_(periodField),
-      frequencyField_(frequencyField), dutyField_(dutyField), decimalSeparator_(std::move(decimalSeparator)),
-      indicator_(lines, clock, timers), periodMs_(QStringLiteral("0"), kMaxPeriodMs),
-      dutyPercent_(QStringLiteral("50"), kMaxDutyPercent) {
-    // The period and its frequency are blanked before the range rule and the frequency is written
-    // after it, from the period as typed.
+WaveEngine::WaveEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player,
+                       Field& periodField, Field& frequencyField, Field& dutyField, QString decimalSeparator)
+    : lines_(lines), clock_(clock), player_(player), indicatorLines_(lines, player),
+      periodField_(periodField), frequencyField_(frequencyField), dutyField_(dutyField),
+      decimalSeparator_(std::move(decimalSeparator)), indicator_(indicatorLines_, clock, timers),
+      periodMs_(QStringLiteral("0"), kMaxPeriodMs), dutyPercent_(QStringLiteral("50"), kMaxDutyPercent) {
+    // Before the range rule the period is redrawn as typed and the frequency blanked; after it the
+    // frequency of the period as typed is written.
     periodMs_.beforeRangeRule = [this] {
         periodField_.redraw(periodMs_.text());
         frequencyField_.write(blankText(frequencyField_.cellCount()));
     };
     periodMs_.afterRangeRule = [this](long long typed) { periodChanged(typed); };
     dutyPercent_.afterRangeRule = [this](long long typed) { dutyChanged(typed); };
+    player_.onEnd = [this] { waveEnded(); };
+}
+
+WaveEngine::~WaveEngine() {
+    player_.onEnd = nullptr;
+    player_.stop();
 }
 
 void WaveEngine::startUp() {
@@ -38,8 +43,9 @@ void WaveEngine::startUp() {
 
 bool WaveEngine::requestClose() {
     closeRequested_ = true;
-    if (loopDepth_ > 0) {
+    if (running_) {
         offDown_ = true;
+        player_.stopAtCycleEnd();
         stateChanged();
         return false;
     }
@@ -51,6 +57,7 @@ void WaveEngine::shutDown() {
     if (shutDownDone_)
         return;
     shutDownDone_ = true;
+    player_.stop();
     indicator_.stop();
     lines_.setIndicator(false);
     lines_.setSignal(false);
@@ -59,7 +66,7 @@ void WaveEngine::shutDown() {
 
 void WaveEngine::turnOn() {
     if (closeRequested_) {
-        // The program is on its way out; a late ON must not hold it in a new loop. OFF stays down.
+        // The program is on its way out; a late ON must not start a wave. OFF stays down.
         stateChanged();
         return;
     }
@@ -78,41 +85,52 @@ void WaveEngine::turnOn() {
     }
     highMs_.setNumber(halfTimeMs(static_cast<int>(highPercent_.toInt()), period));
     lowMs_.setNumber(halfTimeMs(static_cast<int>(lowPercent_.toInt()), period));
-    const int high = static_cast<int>(highMs_.toInt());
-    const int low = static_cast<int>(lowMs_.toInt());
-    lines_.setIndicator(true);
+    // While running, the entry is locked, so the times are the ones playing: the wave goes on, an OFF
+    // pressed in this cycle is taken back and the indicator rises where the next cycle begins.
+    indicatorLines_.setIndicator(true);
     indicator_.start();
     controlsEnabled_ = false;
+    offPending_ = false;
+    player_.cancelStopAtCycleEnd();
     stateChanged();
+    if (!running_)
+        startWave();
+}
 
-    ++loopDepth_;
-    runWave(high, low);
-    --loopDepth_;
-    if (loopDepth_ == 0 && closeRequested_ && onCloseReady)
+void WaveEngine::startWave() {
+    running_ = true;
+    const LineStep high{true, std::chrono::milliseconds(highMs_.toInt()), true};
+    const LineStep low{false, std::chrono::milliseconds(lowMs_.toInt()), false};
+    player_.play(clock_.monotonic(), stepList({high, low}, 0));
+}
+
+void WaveEngine::waveEnded() {
+    running_ = false;
+    if (!offDown_) {
+        // An ON came after the last cycle had ended but before its end was reported here.
+        startWave();
+        return;
+    }
+    if (std::exchange(offPending_, false))
+        stopSteps();
+    else
+        indicator_.stop();
+    if (closeRequested_ && onCloseReady)
         onCloseReady();
-}
-
-void WaveEngine::runWave(int highMs, int lowMs) {
-    const Nanos high = std::chrono::milliseconds(highMs);
-    const Nanos low = std::chrono::milliseconds(lowMs);
-    Nanos next = clock_.monotonic();
-    do {
-        next = startHalf(true, next, high);
-        waiter_.waitUntil(next);
-        next = startHalf(false, next, low);
-        waiter_.waitUntil(next);
-        events_.processEvents();
-    } while (!offDown_);
-}
-
-Nanos WaveEngine::startHalf(bool level, Nanos scheduledStart, Nanos length) {
-    lines_.setSignal(level);
-    const Nanos now = clock_.monotonic();
-    return (now - scheduledStart > kScheduleTolerance ? now : scheduledStart) + length;
 }
 
 void WaveEngine::turnOff() {
     offDown_ = true;
+    if (running_) {
+        offPending_ = true;
+        player_.stopAtCycleEnd();
+        stateChanged();
+        return;
+    }
+    stopSteps();
+}
+
+void WaveEngine::stopSteps() {
     lines_.setSignal(false);
     lines_.setIndicator(true);
     indicator_.stop();

@@ -3,6 +3,7 @@
 #include "FieldWriter.h"
 #include "IndicatorBlink.h"
 #include "KeypadEntry.h"
+#include "LinePlayer.h"
 #include "Seams.h"
 #include "TextValue.h"
 
@@ -15,27 +16,23 @@ namespace pulmark {
 
 enum class EntryMode { Period, Duty };
 
-// The square-wave generator's behaviour behind its main window: period and duty entry, the wave
-// loop, the indicator, start-up and shutdown. The window forwards its clicks here and mirrors the
-// state below.
+// The square-wave generator's behaviour behind its main window: period and duty entry, the wave,
+// the indicator, start-up and shutdown. The window forwards its clicks here and mirrors the state
+// below.
 //
-// ON runs the wave loop inside its own handler: signal high for s1 ms, low for s2 ms, then every
-// pending event is handled (OFF, the indicator tick, other windows, a second ON that nests a second
-// loop) and the loop goes on until OFF is down. The halves keep an absolute schedule on the
-// monotonic clock, so line operations and wake-up latency do not stretch the wave: each half ends
-// at its scheduled start plus its length. A half that begins later than kScheduleTolerance after its
-// scheduled start (event handling that ran long, a nested loop) starts the schedule again from its
-// own edge, so no half is cut short to catch up.
+// ON fixes the two half times and hands the line player a cycle of two steps, signal high for s1 ms
+// and low for s2 ms, repeated from its first edge, which comes at once; ON then returns, so the window
+// stays responsive while the timing thread plays the wave. OFF, a close request and an ON while
+// running all take effect at the end of the cycle in progress, so no half is ever cut short; the
+// indicator line likewise changes only where a cycle begins.
 class WaveEngine {
 public:
-    // The lateness the schedule absorbs: wake-up latency, a line operation and a quick event round.
-    static constexpr Nanos kScheduleTolerance = std::chrono::microseconds(200);
-
     // The fields are the display's period (3 cells), frequency (8 cells, with a comma glyph) and
     // duty (2 cells) fields; decimalSeparator is the one the frequency text is written with.
-    WaveEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, Waiter& waiter, EventPump& events,
-               Field& periodField, Field& frequencyField, Field& dutyField,
-               QString decimalSeparator = QLocale().decimalPoint());
+    WaveEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player, Field& periodField,
+               Field& frequencyField, Field& dutyField, QString decimalSeparator = QLocale().decimalPoint());
+    // Stops the wave without a word: the player must outlive the engine.
+    ~WaveEngine();
     WaveEngine(const WaveEngine&) = delete;
     WaveEngine& operator=(const WaveEngine&) = delete;
 
@@ -43,12 +40,12 @@ public:
     void startUp();
     // A close request. Idle: the shutdown steps run (indicator low, signal low, port closed) and the
     // window may close: true. Running: the request is recorded, OFF goes down, and false is returned;
-    // the wave stops at the end of the cycle in progress and, once the outermost loop has unwound,
-    // onCloseReady asks the window to close again, which then succeeds. After a close request ON
-    // starts no wave: a click still on its way cannot hold the program in a loop without a window.
+    // the wave stops at the end of the cycle in progress and then onCloseReady asks the window to
+    // close again, which then succeeds. After a close request ON starts no wave: a click still on its
+    // way cannot keep a wave going without a window.
     bool requestClose();
-    void turnOn();  // ON: returns when the wave loop has ended
-    void turnOff(); // OFF
+    void turnOn();  // ON; while running, the wave goes on with the same times
+    void turnOff(); // OFF; while running, at the end of the cycle in progress
     void setSignalHigh();
     void setSignalLow();
     void appendDigit(char digit); // keypad digits
@@ -61,8 +58,8 @@ public:
     EntryMode mode() const { return mode_; }
     // Keypad, mode buttons and the high and low buttons; off while the wave runs.
     bool controlsEnabled() const { return controlsEnabled_; }
-    // Wave loops running now (more than one when ON was pressed while running).
-    int loopDepth() const { return loopDepth_; }
+    // From ON until the wave has played its last cycle.
+    bool running() const { return running_; }
     bool closeRequested() const { return closeRequested_; }
 
     // The instrument's decimal text state: the entries, the shares and the half times ON derives
@@ -83,15 +80,31 @@ private:
     void periodChanged(long long typed);
     void dutyChanged(long long typed);
     void stateChanged();
-    void runWave(int highMs, int lowMs);
-    // Sets the signal line and returns when the half so begun ends.
-    Nanos startHalf(bool level, Nanos scheduledStart, Nanos length);
+    void startWave();
+    // The player's report that the last cycle has played.
+    void waveEnded();
+    void stopSteps();
     void shutDown();
+
+    // The indicator's levels go to the player, which sets them where the next cycle begins (at once
+    // while nothing plays); everything else goes straight to the port.
+    class CycleStartIndicator final : public SerialLines {
+    public:
+        CycleStartIndicator(SerialLines& lines, LinePlayer& player) : lines_(lines), player_(player) {}
+        bool open() override { return lines_.open(); }
+        void close() override { lines_.close(); }
+        void setSignal(bool high) override { lines_.setSignal(high); }
+        void setIndicator(bool high) override { player_.setIndicatorAtCycleStart(high); }
+
+    private:
+        SerialLines& lines_;
+        LinePlayer& player_;
+    };
 
     SerialLines& lines_;
     Clock& clock_;
-    Waiter& waiter_;
-    EventPump& events_;
+    LinePlayer& player_;
+    CycleStartIndicator indicatorLines_;
     Field& periodField_;
     Field& frequencyField_;
     Field& dutyField_;
@@ -108,7 +121,9 @@ private:
     EntryMode mode_ = EntryMode::Period;
     bool offDown_ = true;
     bool controlsEnabled_ = true;
-    int loopDepth_ = 0;
+    bool running_ = false;
+    // OFF was pressed during the cycle now playing: its steps run when the cycle ends.
+    bool offPending_ = false;
     bool closeRequested_ = false;
     bool shutDownDone_ = false;
 };

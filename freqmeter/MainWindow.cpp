@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Instrument.h"
 #include "Ui.h"
 
 #include <QCloseEvent>
@@ -23,7 +24,7 @@ MainWindow::MainWindow(PortIo& portIo, std::uint32_t base, const Clock& clock, T
     : QWidget(parent), strip_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Brenlo"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/brenlo/app.png")));
+    setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
     buildToolBar();
     buildDisplay();
     engine_ = std::make_unique<MeterEngine>(portIo, base, clock, timers, samplingThread, *frequencyRow_,

@@ -1,5 +1,7 @@
+#include "AboutWindow.h"
+#include "HelpWindow.h"
+#include "Instrument.h"
 #include "InstrumentApp.h"
-#include "InstrumentWindows.h"
 #include "MainWindow.h"
 #include "MeterStart.h"
 #include "PortIo.h"
@@ -21,8 +23,8 @@ int main(int argc, char** argv) {
             // Made before the window, so that it outlives the window's engine.
             brenlo::SystemSamplingThread samplingThread;
             brenlo::MainWindow mainWindow(portIo, kPortBase, seams.clock, seams.timers, samplingThread);
-            brenlo::TForm3 aboutWindow(INSTRUMENT_PORT);
-            brenlo::TForm4 helpWindow(INSTRUMENT_PORT);
+            AboutWindow aboutWindow(INSTRUMENT_PORT, brenlo::kInstrument);
+            HelpWindow helpWindow(INSTRUMENT_PORT, brenlo::kInstrument);
             return runMainWindow(mainWindow, aboutWindow, helpWindow);
         });
     });

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Instrument.h"
 #include "Keypad.h"
 #include "Ui.h"
 
@@ -18,14 +19,15 @@ const QColor kLit{0, 255, 0};
 
 } // namespace
 
-MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers, QWidget* parent)
+MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers,
+                       LinePlayer& player, QWidget* parent)
     : QWidget(parent), strip_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Lunnick COM%1").arg(comPort));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/lunnick/app.png")));
+    setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
     buildToolBar();
     buildPanels();
-    engine_ = std::make_unique<PeriodEngine>(lines, clock, timers, *display_);
+    engine_ = std::make_unique<PeriodEngine>(lines, clock, timers, player, *display_);
     connectControls();
     fixWindow(this, kClientWidth, kClientHeight);
     mirrorState();

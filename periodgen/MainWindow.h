@@ -24,8 +24,9 @@ public:
     static constexpr int kClientWidth = 217;
     static constexpr int kClientHeight = 149;
 
-    // comPort: the port named in the caption (this generator is built for COM1 only).
-    MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers,
+    // comPort: the port named in the caption (this generator is built for COM1 only). The player
+    // plays the wave on the same lines and outlives the window.
+    MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player,
                QWidget* parent = nullptr);
     ~MainWindow() override;
 

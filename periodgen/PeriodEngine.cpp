@@ -2,12 +2,18 @@
 
 namespace lunnick {
 
-PeriodEngine::PeriodEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, Field& display)
-    : lines_(lines), display_(display), halfPeriodTimer_(timers.createTimer()),
-      indicator_(lines, clock, timers) {
+PeriodEngine::PeriodEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player,
+                           Field& display)
+    : lines_(lines), clock_(clock), display_(display), player_(player), indicator_(lines, clock, timers) {
     // Every change blanks the display first; the key then writes the checked entry back.
     entry_.beforeRangeRule = [this] { display_.write(blankText(display_.cellCount())); };
-    halfPeriodTimer_->onTimeout = [this] { halfPeriodTick(); };
+    player_.onStep = [this](const PlayedStep&) { halfPlayed(); };
+}
+
+PeriodEngine::~PeriodEngine() {
+    // The player outlives the engine: nothing it still has to report may reach this object.
+    player_.onStep = nullptr;
+    player_.stop();
 }
 
 std::int64_t PeriodEngine::halfPeriodMs(long long value, Unit unit) {
@@ -23,12 +29,12 @@ void PeriodEngine::startUp() {
 }
 
 void PeriodEngine::shutDown() {
+    // The program ends with its window; no edge or tick may reach the lines after they go low.
+    player_.stop();
+    indicator_.stop();
     lines_.setIndicator(false);
     lines_.setSignal(false);
     lines_.close();
-    // The program ends with its window; no tick may reach the closed port meanwhile.
-    halfPeriodTimer_->stop();
-    indicator_.stop();
 }
 
 void PeriodEngine::setSignalHigh() {
@@ -50,33 +56,39 @@ void PeriodEngine::selectMinutes() {
 }
 
 // Neither the line nor the phase flag is touched: the first change comes one half-period later.
-// ON while running sets the same interval and starts a started timer, which leaves the rhythm alone.
+// The halves' levels follow the phase flag as it stands now: each half turns it once. ON while
+// running (value and unit are locked meanwhile) leaves the run and its rhythm alone.
 void PeriodEngine::turnOn() {
     long long value = entry_.number();
     if (value < 1) {
         value = 1;
         display_.redraw(u"1");
     }
-    halfPeriodTimer_->setInterval(halfPeriodMs(value, unit_));
-    halfPeriodTimer_->start();
+    if (!running_) {
+        runHalfMs_ = halfPeriodMs(value, unit_);
+        const Nanos half = std::chrono::milliseconds(runHalfMs_);
+        const bool firstHigh = phase_.toInt() == 0;
+        player_.play(clock_.monotonic() + half,
+                     stepList({LineStep{firstHigh, half}, LineStep{!firstHigh, half}}, 0));
+    }
     indicator_.start();
     setRunning(true);
 }
 
 void PeriodEngine::turnOff() {
-    halfPeriodTimer_->stop();
+    // Halves played but not yet reported turn the flag before the line goes low.
+    player_.stop();
     indicator_.stop();
     lines_.setSignal(false);
     lines_.setIndicator(true);
     setRunning(false);
 }
 
-void PeriodEngine::halfPeriodTick() {
+void PeriodEngine::halfPlayed() {
     long long n = phase_.toInt() + 1;
     if (n == 2)
         n = 0;
     phase_.setNumber(n);
-    lines_.setSignal(n != 0);
 }
 
 void PeriodEngine::setRunning(bool running) {

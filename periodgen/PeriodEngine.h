@@ -3,30 +3,38 @@
 #include "FieldWriter.h"
 #include "IndicatorBlink.h"
 #include "KeypadEntry.h"
+#include "LinePlayer.h"
 #include "Seams.h"
 #include "TextValue.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 namespace lunnick {
 
 enum class Unit { Seconds, Minutes };
 
 // The long-period generator: a square wave on the signal line with equal halves of the entered
-// value times 500 ms (seconds) or 30000 ms (minutes), one half per tick of the half-period timer.
-// The window only forwards its clicks here and mirrors the state below.
+// value times 500 ms (seconds) or 30000 ms (minutes). At ON the engine hands the player an endless
+// schedule of the two halves, their levels fixed by the phase flag; the player plays each half's
+// edge at its deadline and reports it, and the report advances the phase flag here, on the GUI
+// thread. The indicator stays a GUI timer. The window only forwards its clicks here and mirrors the
+// state below.
 class PeriodEngine {
 public:
     static constexpr long long kMaxValue = 9999;
 
-    // display: the four-cell field Image1..Image4.
-    PeriodEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, Field& display);
+    // display: the four-cell field Image1..Image4. The player drives the same lines and outlives
+    // the engine; the engine takes its reports.
+    PeriodEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player, Field& display);
+    ~PeriodEngine();
+    PeriodEngine(const PeriodEngine&) = delete;
+    PeriodEngine& operator=(const PeriodEngine&) = delete;
 
     // Opens the port with the resting levels: signal low, indicator high.
     void startUp();
-    // Indicator and signal low, port closed, timers stopped: the program then ends.
+    // Player and indicator stopped, then indicator and signal low and the port closed: the program
+    // then ends.
     void shutDown();
     void appendDigit(char digit) { entry_.appendDigit(digit); } // keypad digits
     void clearEntry() { entry_.clear(); }                       // "Del"
@@ -36,7 +44,6 @@ public:
     void selectMinutes(); // "minuty"
     void turnOn();
     void turnOff();
-    void halfPeriodTick();
 
     // Half-period in milliseconds of a value (1 to 9999) in a unit: at most 299970000, below 2^31.
     static std::int64_t halfPeriodMs(long long value, Unit unit);
@@ -48,25 +55,29 @@ public:
 
     const TextValue& entry() const { return entry_.value(); } // "0" when nothing is entered
     const TextValue& phase() const { return phase_; }         // "1" in a high half
-    const TextValue& secondsDigit() const {
-        return indicator_.secondsDigit();
-    } // read by the last indicator tick
-    const Timer& halfPeriodTimer() const { return *halfPeriodTimer_; }
+    // The digit the last indicator tick read.
+    const TextValue& secondsDigit() const { return indicator_.secondsDigit(); }
+    // The half-period of the run in progress, in milliseconds; 0 while idle.
+    std::int64_t runHalfMs() const { return running_ ? runHalfMs_ : 0; }
     const Timer& indicatorTimer() const { return indicator_.timer(); }
 
     // Run state or unit changed: the window sets its buttons' down and enabled states.
     std::function<void()> onStateChanged;
 
 private:
+    // A half was played: the phase flag turns as the half's edge did.
+    void halfPlayed();
     void setRunning(bool running);
     void stateChanged();
 
     SerialLines& lines_;
+    const Clock& clock_;
     Field& display_;
     KeypadEntry entry_{QStringLiteral("0"), kMaxValue, &display_};
     TextValue phase_{QStringLiteral("0")};
-    std::unique_ptr<Timer> halfPeriodTimer_;
+    LinePlayer& player_;
     IndicatorBlink indicator_;
+    std::int64_t runHalfMs_ = 0;
     Unit unit_ = Unit::Seconds;
     bool running_ = false;
 };

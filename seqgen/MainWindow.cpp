@@ -1,10 +1,10 @@
 #include "MainWindow.h"
 
+#include "Instrument.h"
 #include "QtFileDialogs.h"
 #include "Ui.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QPalette>
 #include <QToolBar>
 
@@ -21,12 +21,11 @@ constexpr int kRowTop[3] = {4, 31, 58};
 } // namespace
 
 MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers,
-                       FileDialogs* dialogs, QWidget* parent)
+                       LinePlayer& player, FileDialogs* dialogs, QWidget* parent)
     : QWidget(parent), glyphs_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vorlen COM%1").arg(comPort));
-    if (QFile::exists(QStringLiteral(":/icons/vorlen/app.png")))
-        setWindowIcon(QIcon(QStringLiteral(":/icons/vorlen/app.png")));
+    setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
     fixWindow(this, kClientWidth, kClientHeight);
 
     buildToolBar();
@@ -65,7 +64,7 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, Time
         dialogs = ownDialogs_.get();
     }
     editor_ = std::make_unique<QtSequenceEditor>(textEdit_);
-    engine_ = std::make_unique<SequenceEngine>(lines, clock, timers, *periodField_, *lengthField_,
+    engine_ = std::make_unique<SequenceEngine>(lines, clock, timers, player, *periodField_, *lengthField_,
                                                *stepField_, *editor_);
     files_ = std::make_unique<FileCommands>(*editor_, *dialogs);
     connectControls();

@@ -26,8 +26,9 @@ public:
     static constexpr int kClientWidth = 306;
     static constexpr int kClientHeight = 263;
 
-    // comPort: 1 or 2, for the caption. dialogs: the file dialogs and error box; null for Qt's own.
-    MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers,
+    // comPort: 1 or 2, for the caption. player: plays the runs on `lines`. dialogs: the file dialogs
+    // and error box; null for Qt's own.
+    MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
                FileDialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 

@@ -1,13 +1,13 @@
 #include "SequenceEngine.h"
 
+#include "SequenceSteps.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace vorlen {
 
 namespace {
-
-// Multiplier of the random source (hexadecimal 8088405); the state is never reseeded.
-constexpr std::uint32_t kRandomMultiplier = 134775813u;
 
 // Stores a text without running the value's change handler.
 void setQuietly(TextValue& value, const QString& text) {
@@ -19,15 +19,23 @@ void setQuietly(TextValue& value, const QString& text) {
 } // namespace
 
 SequenceEngine::SequenceEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers,
-                               Field& periodField, Field& lengthField, Field& stepField,
+                               LinePlayer& player, Field& periodField, Field& lengthField, Field& stepField,
                                SequenceEditor& editor)
-    : lines_(lines), periodField_(periodField), lengthField_(lengthField), stepField_(stepField),
-      editor_(editor), stepTimer_(timers.createTimer()), randomTimer_(timers.createTimer()),
-      indicator_(lines, clock, timers), sequence_(editor.plainText()) {
+    : lines_(lines), clock_(clock), player_(player), periodField_(periodField), lengthField_(lengthField),
+      stepField_(stepField), editor_(editor), indicator_(lines, clock, timers),
+      sequence_(editor.plainText()) {
     stepCounter_.onChange = [this] { stepCounterChanged(); };
     stepValue_.onChange = [this] { stepValueChanged(); };
-    stepTimer_->onTimeout = [this] { playStep(); };
-    randomTimer_->onTimeout = [this] { playRandomBit(); };
+    // Only the first line step of each engine step counts; a pulse's second edge is part of it.
+    player_.onStep = [this](const PlayedStep& played) {
+        if (played.step.cycleStart)
+            storedSequence_ ? playStep() : playRandomBit();
+    };
+}
+
+SequenceEngine::~SequenceEngine() {
+    player_.onStep = nullptr;
+    player_.stop();
 }
 
 void SequenceEngine::startUp() {
@@ -42,8 +50,7 @@ void SequenceEngine::startUp() {
 
 void SequenceEngine::shutDown() {
     // A run ends with the window: nothing may step after the port is gone.
-    stepTimer_->stop();
-    randomTimer_->stop();
+    stopRun();
     indicator_.stop();
     lines_.setIndicator(false);
     lines_.setSignal(false);
@@ -51,31 +58,26 @@ void SequenceEngine::shutDown() {
 }
 
 void SequenceEngine::turnOn() {
-    // A fresh run starts from an empty step value, so its first step always acts on the line (and a
-    // single run of an empty editor always ends). A second ON during a run leaves the run alone.
-    if (!running())
-        setQuietly(stepValue_, QString());
-    const long long period = periodMs_.number();
-    if (period < 1) {
-        stepTimer_->setInterval(1);
-        randomTimer_->setInterval(1);
+    const long long periodMs = std::max(periodMs_.number(), 1LL);
+    if (periodMs_.number() < 1)
         periodField_.redraw(u"1");
-    } else {
-        stepTimer_->setInterval(period);
-        randomTimer_->setInterval(period);
+    // A second ON during a run leaves the run alone. A fresh run starts from an empty step value, so
+    // its first step always acts on the line (and a single run of an empty editor always ends).
+    if (!running_) {
+        setQuietly(stepValue_, QString());
+        const Nanos period = std::chrono::milliseconds(periodMs);
+        running_ = true;
+        player_.play(clock_.monotonic() + period, storedSequence_
+                                                      ? sequenceSteps(sequence_, !singleRun_, period)
+                                                      : randomSteps(randomState_, period));
     }
-    if (storedSequence_)
-        stepTimer_->start();
-    else
-        randomTimer_->start();
     indicator_.start();
     editor_.setEnabled(false);
     setControlsLocked(true);
 }
 
 void SequenceEngine::turnOff() {
-    stepTimer_->stop();
-    randomTimer_->stop();
+    stopRun();
     indicator_.stop();
     lines_.setIndicator(true);
     editor_.setEnabled(true);
@@ -83,6 +85,12 @@ void SequenceEngine::turnOff() {
     editor_.setSelection(0, 0);
     lines_.setSignal(false);
     setControlsLocked(false);
+}
+
+void SequenceEngine::stopRun() {
+    // Steps played before the stop are still taken, in order, before the player returns.
+    player_.stop();
+    running_ = false;
 }
 
 void SequenceEngine::playStep() {
@@ -98,30 +106,29 @@ void SequenceEngine::playStep() {
 }
 
 void SequenceEngine::playRandomBit() {
-    randomState_ = randomState_ * kRandomMultiplier + 1u;
-    lines_.setSignal((randomState_ >> 31) != 0);
+    randomState_ = nextRandomState(randomState_);
 }
 
 void SequenceEngine::stepCounterChanged() {
     stepField_.redraw(stepCounter_.text());
 }
 
+// The player has already set the signal line as this value decides: low for "0", high otherwise, a
+// pulse for any other character, and the end step's high and low.
 void SequenceEngine::stepValueChanged() {
     const QString value = stepValue_.text();
-    lines_.setSignal(value != u"0");
     const bool atEnd = value.isEmpty() || sequence_.isEmpty();
     if (singleRun_ && atEnd) {
         stepCounter_.setText(QStringLiteral("0"));
-        lines_.setSignal(false);
         lines_.setIndicator(true);
-        stepTimer_->stop();
+        running_ = false;
         indicator_.stop();
         editor_.setEnabled(true);
         setControlsLocked(false);
     } else if (!singleRun_ && atEnd) {
         stepCounter_.setText(QStringLiteral("0"));
     }
-    // Any other character plays as "0"; the inner run of this handler drives the line low again.
+    // Any other character plays as "0".
     if (!value.isEmpty() && value != u"0" && value != u"1")
         stepValue_.setText(QStringLiteral("0"));
 }

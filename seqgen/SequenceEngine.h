@@ -3,33 +3,38 @@
 #include "FieldWriter.h"
 #include "IndicatorBlink.h"
 #include "KeypadEntry.h"
+#include "LinePlayer.h"
 #include "Seams.h"
 #include "SequenceEditor.h"
 #include "TextValue.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 namespace vorlen {
 
 // The sequence generator's behaviour: start-up and shut-down, keypad entry of the period, ON and
 // OFF, stepping through the editor's text or playing random bits, and the mode buttons. The window
-// only forwards its clicks here and mirrors the state back onto its buttons.
+// only forwards its clicks here and mirrors the state back onto its buttons. A run's steps are fixed
+// at ON and played on the signal line by the player; every step it reports is taken here, in order.
 class SequenceEngine {
 public:
     static constexpr long long kMaxPeriodMs = 3'600'000;
 
     // periodField 8 cells (t=), lengthField 7 cells (l=), stepField 7 cells (s=).
-    SequenceEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, Field& periodField,
-                   Field& lengthField, Field& stepField, SequenceEditor& editor);
+    SequenceEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
+                   Field& periodField, Field& lengthField, Field& stepField, SequenceEditor& editor);
+    ~SequenceEngine();
+    SequenceEngine(const SequenceEngine&) = delete;
+    SequenceEngine& operator=(const SequenceEngine&) = delete;
 
     void startUp();
     void shutDown();
     void turnOn();
     void turnOff();
-    void playStep();      // one step of the stored sequence
-    void playRandomBit(); // one random bit
+    // A step the player played: one of the stored sequence, or one random bit.
+    void playStep();
+    void playRandomBit();
     void setSignalHigh();
     void setSignalLow();
     void selectSingleRun();
@@ -44,6 +49,7 @@ public:
 
     // State the window mirrors; onStateChanged tells it something here changed.
     bool onDown() const { return onDown_; }
+    bool running() const { return running_; }
     // The editor, the keypad and the nine toolbar buttons a run locks (file, high/low, mode buttons).
     bool controlsEnabled() const { return controlsEnabled_; }
     bool singleRunDown() const { return singleRun_; }
@@ -56,8 +62,6 @@ public:
     const TextValue& stepCounter() const { return stepCounter_; }
     const TextValue& stepValue() const { return stepValue_; }
     const TextValue& secondsDigit() const { return indicator_.secondsDigit(); }
-    const Timer& stepTimer() const { return *stepTimer_; }
-    const Timer& randomTimer() const { return *randomTimer_; }
     const Timer& indicatorTimer() const { return indicator_.timer(); }
     // The sequence as last read from the editor.
     const QString& sequence() const { return sequence_; }
@@ -65,12 +69,14 @@ public:
 private:
     void stepCounterChanged();
     void stepValueChanged();
-    bool running() const { return stepTimer_->isEnabled() || randomTimer_->isEnabled(); }
+    void stopRun();
     // ON down with the run's controls locked, or OFF down with all of them enabled.
     void setControlsLocked(bool locked);
     void setMode(bool& mode, bool value);
 
     SerialLines& lines_;
+    const Clock& clock_;
+    LinePlayer& player_;
     Field& periodField_;
     Field& lengthField_;
     Field& stepField_;
@@ -79,12 +85,11 @@ private:
     KeypadEntry periodMs_{QStringLiteral("1000"), kMaxPeriodMs, &periodField_};
     TextValue stepCounter_{QStringLiteral("0")};
     TextValue stepValue_;
-    std::unique_ptr<Timer> stepTimer_;
-    std::unique_ptr<Timer> randomTimer_;
     IndicatorBlink indicator_;
     QString sequence_;
     std::uint32_t randomState_ = 0;
 
+    bool running_ = false;
     bool onDown_ = false;
     bool controlsEnabled_ = true;
     bool singleRun_ = true;

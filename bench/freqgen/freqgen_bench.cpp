@@ -1,19 +1,39 @@
-// How true the square wave runs on this machine: the real wave engine, the absolute-deadline waiter
-// and Qt's event pump (offscreen), with a recording line backend that stamps each RTS change with
-// the monotonic clock. For each period and duty it prints the mean cycle over s1 + s2, the mean
-// high time over s1, and the 99th percentile of |cycle - (s1 + s2)|, over 1000 cycles or 20 s.
+// How true the square wave runs on this machine: the real main window, shown, on the platform the
+// program is started with (offscreen when none is set), its wave engine, the line player on a real
+// timing thread, and recording lines that stamp each RTS change with the monotonic clock. Beside
+// each case runs a reference: a bare loop on absolute deadlines (clock_nanosleep, timer slack 1)
+// toggling a variable at the same intervals, analysed the same way. Per case it prints the mean
+// half over its nominal length, p50 and p99 of |edge - grid| against each one's own grid (the wave's
+// restarts from an edge later than the player's lateness bound; the reference's never does, so it
+// makes up for late edges), and the levels lost (a level repeated, or a half shorter than half its
+// length). During the 495 ms halves it also times how long an update()
+// takes to reach the window's paint and a posted call to run on the GUI thread.
+//
+// Usage: freqgen_bench [seconds per case, default 3; 0.3 makes a quick smoke run]
 
+#include "LinePlayer.h"
+#include "MainWindow.h"
 #include "RealSeams.h"
-#include "WaveEngine.h"
+#include "TimingThread.h"
 #include "WaveNumbers.h"
 #include "sim/RecordingLines.h"
+#include "sim/SimField.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
+#include <thread>
+#include <time.h>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -22,36 +42,83 @@ struct Case {
     int dutyPercent;
 };
 
+struct Edge {
+    Nanos at;
+    bool level;
+};
+
 struct Figures {
-    int s1 = 0;
-    int s2 = 0;
-    std::size_t cycles = 0;
-    double cycleRatio = 0;
-    double highRatio = 0;
-    double p50ErrorUs = 0;
-    double p99ErrorUs = 0;
-    double maxErrorUs = 0;
+    std::size_t edges = 0;
+    double meanHalfRatio = 0;
+    double p50Us = 0;
+    double p99Us = 0;
+    int lost = 0;
 };
 
-// 1000 whole cycles, or as many as 20 s hold.
-constexpr std::int64_t kCycles = 1000;
-constexpr std::int64_t kMaxRunMs = 20'000;
+enum class Grid { RestartsAfterLateEdge, Fixed };
 
-// Qt's event pump that also counts the loop's event rounds, one per cycle: OFF goes down in the
-// round that ends cycle kCycles + 1, so whole cycles are counted however much the wave stretches.
-class CountingPump final : public EventPump {
-public:
-    void processEvents() override {
-        pump_.processEvents();
-        if (++rounds_ == kCycles + 1 && onEnough)
-            onEnough();
+Figures analyse(const std::vector<Edge>& edges, Nanos high, Nanos low, Grid kind) {
+    Figures f;
+    f.edges = edges.size();
+    if (edges.size() < 2)
+        return f;
+    std::vector<double> errors;
+    Nanos grid = edges.front().at;
+    Nanos nominal{0};
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const Edge& e = edges[i];
+        errors.push_back(std::abs(static_cast<double>((e.at - grid).count())) / 1e3);
+        if (i > 0) {
+            const Nanos expected = edges[i - 1].level ? high : low;
+            if (e.level == edges[i - 1].level || e.at - edges[i - 1].at < expected / 2)
+                ++f.lost;
+            if (i + 1 < edges.size())
+                nominal += expected;
+        }
+        const Nanos length = e.level ? high : low;
+        grid = kind == Grid::Fixed ? grid + length : deadlineAfter(grid, e.at, length);
     }
-    std::function<void()> onEnough;
+    nominal += edges[edges.size() - 2].level ? high : low;
+    f.meanHalfRatio = static_cast<double>((edges.back().at - edges.front().at).count()) /
+                      static_cast<double>(nominal.count());
+    std::sort(errors.begin(), errors.end());
+    const auto percentile = [&](double p) {
+        return errors[std::min(errors.size() - 1,
+                               static_cast<std::size_t>(p * static_cast<double>(errors.size())))];
+    };
+    f.p50Us = percentile(0.5);
+    f.p99Us = percentile(0.99);
+    return f;
+}
 
-private:
-    QtEventPump pump_;
-    std::int64_t rounds_ = 0;
-};
+Nanos monotonicNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::chrono::seconds(ts.tv_sec) + Nanos(ts.tv_nsec);
+}
+
+// The reference: a thread of its own sleeping to absolute deadlines, toggling a level at each.
+std::vector<Edge> referenceRun(Nanos high, Nanos low, Nanos duration) {
+    std::vector<Edge> edges;
+    edges.reserve(static_cast<std::size_t>(2 * (duration / (high + low)) + 8));
+    std::thread thread([&] {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        volatile bool level = false;
+        const Nanos start = monotonicNow();
+        Nanos deadline = start;
+        while (deadline - start < duration) {
+            const timespec ts{static_cast<time_t>(deadline.count() / 1'000'000'000),
+                              static_cast<long>(deadline.count() % 1'000'000'000)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+            }
+            level = !level;
+            edges.push_back({monotonicNow(), level});
+            deadline += level ? high : low;
+        }
+    });
+    thread.join();
+    return edges;
+}
 
 void typeNumber(pulmark::WaveEngine& engine, int value) {
     engine.clearEntry();
@@ -59,77 +126,130 @@ void typeNumber(pulmark::WaveEngine& engine, int value) {
         engine.appendDigit(c);
 }
 
-Figures run(const Case& c) {
-    SystemClock clock;
-    SystemTimerFactory timers;
-    MonotonicWaiter waiter;
-    CountingPump events;
-    const int s1 = pulmark::halfTimeMs(c.dutyPercent, c.periodMs);
-    const int s2 = pulmark::halfTimeMs(100 - c.dutyPercent, c.periodMs);
-    const std::int64_t cycles = std::min<std::int64_t>(kCycles + 1, kMaxRunMs / (s1 + s2) + 1);
-    RecordingLines lines(clock, static_cast<std::size_t>(2 * cycles + 64));
-    SimField period(3, true), frequency(8, true), duty(2, true);
-    pulmark::WaveEngine engine(lines, clock, timers, waiter, events, period, frequency, duty);
-    engine.startUp();
+// The largest delays seen from a request on the GUI thread to its being served, in µs.
+struct Responsiveness {
+    int probes = 0;
+    double paintUs = 0;
+    double postedUs = 0;
+};
+
+// Asks for a repaint and posts a call 100 ms into each long half; notes when each is served.
+class RepaintProbe : public QObject {
+public:
+    RepaintProbe(QWidget& window, const SystemClock& clock) : window_(window), clock_(clock) {
+        window_.installEventFilter(this);
+    }
+    void probe() {
+        ++result.probes;
+        const Nanos asked = clock_.monotonic();
+        paintAsked_ = asked;
+        window_.update();
+        QMetaObject::invokeMethod(
+            &window_, [this, asked] { result.postedUs = std::max(result.postedUs, elapsedUs(asked)); },
+            Qt::QueuedConnection);
+    }
+    Responsiveness result;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && paintAsked_) {
+            result.paintUs = std::max(result.paintUs, elapsedUs(*paintAsked_));
+            paintAsked_.reset();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    double elapsedUs(Nanos since) const {
+        return static_cast<double>((clock_.monotonic() - since).count()) / 1e3;
+    }
+    QWidget& window_;
+    const SystemClock& clock_;
+    std::optional<Nanos> paintAsked_;
+};
+
+struct CaseResult {
+    Figures wave;
+    Figures reference;
+    Responsiveness gui;
+};
+
+CaseResult run(const Case& c, Nanos minDuration) {
+    const Nanos high = std::chrono::milliseconds(pulmark::halfTimeMs(c.dutyPercent, c.periodMs));
+    const Nanos low = std::chrono::milliseconds(pulmark::halfTimeMs(100 - c.dutyPercent, c.periodMs));
+    const Nanos duration = std::max(minDuration, 3 * (high + low));
+    SystemSeams seams;
+    RecordingLines lines(seams.clock, static_cast<std::size_t>(2 * (duration / (high + low)) + 64));
+    LinePlayer player(lines, seams.clock, seams.timingWaiter, seams.gui);
+    TimingThread timingThread(player, seams.timingWaiter);
+    pulmark::MainWindow window(1, lines, seams.clock, seams.timers, player);
+    window.show();
+    pulmark::WaveEngine& engine = window.engine();
     engine.selectPeriodEntry();
     typeNumber(engine, c.periodMs);
     engine.selectDutyEntry();
     typeNumber(engine, c.dutyPercent);
 
-    events.onEnough = [&] { engine.turnOff(); };
-    auto off = timers.createTimer();
-    off->setInterval(kMaxRunMs);
-    off->onTimeout = [&] { engine.turnOff(); };
-    off->start();
+    RepaintProbe probe(window, seams.clock);
+    QTimer probeTimer;
+    if (std::max(high, low) >= 495ms) {
+        // 100 ms into each long half: the first one begins 0 or 5 ms after ON.
+        probeTimer.setTimerType(Qt::PreciseTimer);
+        probeTimer.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(high + low));
+        QObject::connect(&probeTimer, &QTimer::timeout, [&] { probe.probe(); });
+        QTimer::singleShot(
+            std::chrono::duration_cast<std::chrono::milliseconds>((high >= 495ms ? 0ms : high) + 100ms),
+            Qt::PreciseTimer, [&] {
+                probe.probe();
+                probeTimer.start();
+            });
+    }
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!engine.running())
+            loop.quit();
+    });
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(duration), [&] {
+        probeTimer.stop();
+        engine.turnOff();
+        poll.start(5);
+    });
+    lines.clear();
     engine.turnOn();
+    loop.exec();
 
-    std::vector<Nanos> rises, falls;
-    for (const RecordingLines::Event& e : lines.events()) {
-        if (e.op != RecordingLines::Op::Signal)
-            continue;
-        if (e.level)
-            rises.push_back(e.at);
-        else if (falls.size() < rises.size())
-            falls.push_back(e.at);
-    }
-    Figures f;
-    f.s1 = s1;
-    f.s2 = s2;
-    if (rises.size() < 2)
-        return f;
-    f.cycles = rises.size() - 1;
-    const double nominal = static_cast<double>(Nanos(std::chrono::milliseconds(s1 + s2)).count());
-    std::vector<double> errors;
-    double highSum = 0;
-    for (std::size_t i = 0; i < f.cycles; ++i) {
-        errors.push_back(std::abs(static_cast<double>((rises[i + 1] - rises[i]).count()) - nominal) / 1e3);
-        highSum += static_cast<double>((falls[i] - rises[i]).count());
-    }
-    f.cycleRatio =
-        static_cast<double>((rises.back() - rises.front()).count()) / nominal / static_cast<double>(f.cycles);
-    f.highRatio = highSum / static_cast<double>(f.cycles) /
-                  static_cast<double>(Nanos(std::chrono::milliseconds(s1)).count());
-    std::sort(errors.begin(), errors.end());
-    f.p50ErrorUs = errors[errors.size() / 2];
-    f.p99ErrorUs =
-        errors[std::min(errors.size() - 1,
-                        static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(errors.size()))) - 1)];
-    f.maxErrorUs = errors.back();
-    return f;
+    std::vector<Edge> edges;
+    for (const RecordingLines::Event& e : lines.events())
+        if (e.op == RecordingLines::Op::Signal)
+            edges.push_back({e.at, e.level});
+    edges.pop_back(); // OFF's own low, after the last cycle
+    return {analyse(edges, high, low, Grid::RestartsAfterLateEdge),
+            analyse(referenceRun(high, low, duration), high, low, Grid::Fixed), probe.result};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    std::printf("%-12s %8s %7s %14s %9s %13s %13s %13s\n", "period/duty", "s1+s2", "cycles", "cycle/(s1+s2)",
-                "high/s1", "p50 |err| us", "p99 |err| us", "max |err| us");
-    for (const Case& c : {Case{2, 50}, Case{10, 25}, Case{100, 50}, Case{500, 1}}) {
-        const Figures f = run(c);
-        std::printf("%4d ms/%2d%% %5d ms %7zu %14.5f %9.4f %13.1f %13.1f %13.1f\n", c.periodMs, c.dutyPercent,
-                    f.s1 + f.s2, f.cycles, f.cycleRatio, f.highRatio, f.p50ErrorUs, f.p99ErrorUs,
-                    f.maxErrorUs);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    QApplication app(argc, argv);
+    const Nanos duration = std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(seconds));
+    std::printf("platform %s, %.1f s per case; wave (line player) | reference (bare loop)\n",
+                qPrintable(QApplication::platformName()), seconds);
+    std::printf("%-10s %7s %9s %9s %9s %5s | %7s %9s %9s %9s %5s\n", "period/%", "edges", "half/nom",
+                "p50 us", "p99 us", "lost", "edges", "half/nom", "p50 us", "p99 us", "lost");
+    for (const Case& c : {Case{2, 50}, Case{20, 50}, Case{10, 25}, Case{100, 50}, Case{500, 1}}) {
+        const CaseResult r = run(c, duration);
+        std::printf("%4d ms/%2d%% %7zu %9.5f %9.1f %9.1f %5d | %7zu %9.5f %9.1f %9.1f %5d\n", c.periodMs,
+                    c.dutyPercent, r.wave.edges, r.wave.meanHalfRatio, r.wave.p50Us, r.wave.p99Us,
+                    r.wave.lost, r.reference.edges, r.reference.meanHalfRatio, r.reference.p50Us,
+                    r.reference.p99Us, r.reference.lost);
+        if (r.gui.probes > 0)
+            std::printf("  during the 495 ms halves (%d probes): update() to paint max %.0f us, posted call "
+                        "max %.0f us (a frame is 16667 us)\n",
+                        r.gui.probes, r.gui.paintUs, r.gui.postedUs);
         std::fflush(stdout);
     }
     return 0;

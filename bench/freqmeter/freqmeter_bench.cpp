@@ -1,20 +1,21 @@
 // How fast the meter samples on its sampling thread, and how well it counts. For each input
 // frequency the simulator's square wave (50 % duty, on the monotonic clock) is measured over full
-// second ticks, after the tick that ends the partial first second, with the real engine, sampling
-// thread, second-tick timer and Qt event loop, on the Qt platform the run is given (offscreen when
-// none is). Beside each reading stands the longest time between two of its samples: a gap longer
-// than half a period of the wave loses edges. A bare loop of clock reads first shows how much this
-// machine holds up a busy thread by itself. Takes about 40 s.
+// second ticks, after the tick that ends the partial first second, with the real main window shown
+// (its rows repainted at every tick), engine, sampling thread, second-tick timer and Qt event loop,
+// on the Qt platform the run is given (offscreen when none is; xcb under an X server paints). Beside each
+// reading stands the longest time between two of its samples: a gap longer than half a period of the wave
+// loses edges. A bare loop of clock reads first shows how much this machine holds up a busy thread by itself.
+// Takes about 40 s.
 //   freqmeter_bench [second ticks per frequency, default 5; 1 for a quick run]
 
-#include "FieldWriter.h"
+#include "MainWindow.h"
 #include "MeterEngine.h"
 #include "PortIo.h"
 #include "RealSeams.h"
 #include "SamplingThread.h"
 #include "brenlo_sim.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -164,14 +165,14 @@ private:
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int ticks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     double load[1] = {0};
     getloadavg(load, 1);
     std::printf("Brenlo sampling on the simulator: platform %s, %d second ticks per frequency, "
                 "load average %.2f\n",
-                qPrintable(QGuiApplication::platformName()), ticks, load[0]);
+                qPrintable(QApplication::platformName()), ticks, load[0]);
     SystemClock clock;
     // Before the second tick starts: a probe that holds up the event loop would make its next tick late.
     printMachineStalls(clock);
@@ -179,16 +180,14 @@ int main(int argc, char** argv) {
     SystemTimerFactory timers;
     brenlo::SystemSamplingThread samplingThread;
     brenlo::LibraryPortIo portIo;
-    SimField frequencyRow(4);
-    SimField periodRow(4);
-    brenlo::MeterEngine engine(portIo, brenlo::kCom1Base, clock, timers, samplingThread, frequencyRow,
-                               periodRow);
-    engine.startUp();
+    brenlo::MainWindow window(portIo, brenlo::kCom1Base, clock, timers, samplingThread);
+    window.show();
+    brenlo::MeterEngine& engine = window.engine();
     std::printf("readings, each with the longest gap between two of its samples; edges lost; sampling "
                 "rate; processor share of the whole program\n");
     Bench bench(engine, clock, {1, 1'000, 10'000, 20'000, 50'000, 100'000}, ticks);
     QTimer::singleShot(0, [&] { bench.startNext(); });
-    QGuiApplication::exec();
+    QApplication::exec();
     std::printf("samples per second over all frequencies: %.2f M\n", bench.samplesPerSecond() / 1e6);
     return 0;
 }

@@ -1,12 +1,18 @@
-// How true the long-period generator's wave is on the real timer: the main window under the Qt
-// event loop (offscreen), 1 s periods (500 ms halves), every signal-line change stamped with the
-// monotonic clock. Prints the mean half-period against 500 ms, the p99 of how far an edge lies
-// from its nominal moment (ON + k x 500 ms), and the last edge's offset (the drift).
+// How true the long-period generator's shortest wave (1 s periods, 500 ms halves) is when its line
+// player plays it: the main window shown under the Qt event loop (on whatever QT_QPA_PLATFORM it is
+// started with, offscreen by default), the player on its TimingThread, and RecordingLines stamped with
+// the monotonic clock. In the same run, a reference: a bare loop sleeping to absolute deadlines
+// (clock_nanosleep TIMER_ABSTIME, timer slack 1 ns) that toggles a variable at the same moments.
+// Both are analysed alike: the mean half against 500 ms, p50 and p99 of |edge - grid| in µs (the
+// grid: the first edge's deadline + k x 500 ms), and the levels lost (missing or out of turn).
 //
-// Usage: periodgen_bench [edges]   (default 40, at least 2)
+// Usage: periodgen_bench [edges]   (default 12 each, about 12 s in all; at least 2;
+//                                   PERIODGEN_BENCH_EDGES does the same)
 
+#include "LinePlayer.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
+#include "TimingThread.h"
 #include "Ui.h"
 #include "sim/RecordingLines.h"
 
@@ -19,25 +25,110 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <sys/prctl.h>
 #include <vector>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-double toMs(Nanos n) {
-    return static_cast<double>(n.count()) / 1e6;
+constexpr Nanos kHalf = 500ms;
+
+struct Edge {
+    Nanos at;
+    bool level;
+};
+
+struct Figures {
+    double meanRatio = 0; // mean half / nominal
+    double p50us = 0;
+    double p99us = 0;
+    int lost = 0;
+};
+
+// Edge k is due at gridStart + k x half and should set the level opposite to edge k - 1's, the
+// first one high.
+Figures analyse(const std::vector<Edge>& edges, Nanos gridStart, int expected) {
+    Figures f;
+    const std::size_t n = std::min(edges.size(), static_cast<std::size_t>(expected));
+    f.lost = expected - static_cast<int>(n);
+    std::vector<double> offsets;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (edges[k].level != (k % 2 == 0))
+            ++f.lost;
+        offsets.push_back(
+            std::fabs(static_cast<double>((edges[k].at - (gridStart + kHalf * k)).count()) / 1e3));
+    }
+    if (n < 2)
+        return f;
+    f.meanRatio = static_cast<double>((edges[n - 1].at - edges[0].at).count()) / static_cast<double>(n - 1) /
+                  static_cast<double>(kHalf.count());
+    std::sort(offsets.begin(), offsets.end());
+    const auto rank = [&](double q) {
+        return offsets[static_cast<std::size_t>(std::ceil(q * static_cast<double>(n))) - 1];
+    };
+    f.p50us = rank(0.5);
+    f.p99us = rank(0.99);
+    return f;
 }
 
-std::vector<Nanos> signalTimes(const RecordingLines& lines, Nanos after) {
-    std::vector<Nanos> out;
-    for (const auto& e : lines.events())
-        if (e.op == RecordingLines::Op::Signal && e.at > after)
-            out.push_back(e.at);
+timespec toTimespec(Nanos t) {
+    return {static_cast<time_t>(t / 1s), static_cast<long>((t % 1s).count())};
+}
+
+// The bare loop: sleeps to each absolute deadline and toggles, stamping each toggle.
+std::vector<Edge> referenceRun(const Clock& clock, int edges, Nanos& gridStart) {
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    std::vector<Edge> out;
+    out.reserve(static_cast<std::size_t>(edges));
+    gridStart = clock.monotonic() + kHalf;
+    volatile bool level = false;
+    for (int k = 0; k < edges; ++k) {
+        const timespec due = toTimespec(gridStart + kHalf * k);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+        }
+        level = !level;
+        out.push_back({clock.monotonic(), level});
+    }
     return out;
 }
 
-// Late wake-ups on a busy machine show as large single offsets, not as a trend; the load tells which.
+// The generator as the program runs it, ON clicked with nothing entered: 500 ms halves.
+std::vector<Edge> playerRun(SystemSeams& seams, int edges, Nanos& gridStart) {
+    RecordingLines lines(seams.clock, static_cast<std::size_t>(edges) * 2 + 16);
+    LinePlayer player(lines, seams.clock, seams.timingWaiter, seams.gui);
+    TimingThread timing(player, seams.timingWaiter);
+    lunnick::MainWindow window(1, lines, seams.clock, seams.timers, player);
+    window.show();
+    QApplication::processEvents();
+
+    // The engine's own report handler, then the count and the first deadline.
+    int reported = 0;
+    player.onStep = [&, engineStep = player.onStep](const PlayedStep& s) {
+        engineStep(s);
+        if (s.index == 0)
+            gridStart = s.scheduled;
+        if (++reported >= edges)
+            QApplication::quit();
+    };
+    const Nanos on = seams.clock.monotonic();
+    window.findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
+    // Levels lost must not hold the benchmark forever.
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kHalf * (edges + 4)), qApp,
+                       &QApplication::quit);
+    QApplication::exec();
+    // OFF stops the player, so the record can be read; its own low is left out.
+    const Nanos off = seams.clock.monotonic();
+    window.engine().turnOff();
+    std::vector<Edge> out;
+    for (const auto& e : lines.events())
+        if (e.op == RecordingLines::Op::Signal && e.at > on && e.at <= off)
+            out.push_back({e.at, e.level});
+    return out;
+}
+
+// A busy machine shows in the figures; the load tells how busy it was.
 QByteArray loadAverage() {
     QFile f(QStringLiteral("/proc/loadavg"));
     if (!f.open(QIODevice::ReadOnly))
@@ -50,64 +141,27 @@ QByteArray loadAverage() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int edges = argc > 1 ? std::max(2, std::atoi(argv[1])) : 40;
-    constexpr Nanos kHalf = 500ms;
+    const char* edgesArg = argc > 1 ? argv[1] : std::getenv("PERIODGEN_BENCH_EDGES");
+    const int edges = edgesArg ? std::max(2, std::atoi(edgesArg)) : 12;
 
     QApplication app(argc, argv);
     installFontSubstitutions();
     QApplication::setFont(panelFont());
     SystemSeams seams;
-    RecordingLines lines(seams.clock, static_cast<std::size_t>(edges) * 2 + 16);
-    lunnick::MainWindow window(1, lines, seams.clock, seams.timers);
-    window.show();
-    QApplication::processEvents();
-
-    // Nothing entered and seconds selected: ON runs 1 s periods.
-    const Nanos on = seams.clock.monotonic();
-    window.findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
-
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (static_cast<int>(signalTimes(lines, on).size()) >= edges)
-            QApplication::quit();
-    });
-    poll.start(100);
-    // A timer that never fires must not hold the benchmark forever.
-    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kHalf * edges + 10s), &app,
-                       &QApplication::quit);
-    std::printf("lunnick: %d edges of 500 ms halves, about %.0f s (load average %s) ...\n", edges,
-                edges * 0.5, loadAverage().constData());
+    std::printf("lunnick: %d edges of 500 ms halves, player then reference, about %.0f s (%s, load %s)\n",
+                edges, edges * 0.5 * 2 + 1, qPrintable(QApplication::platformName()),
+                loadAverage().constData());
     std::fflush(stdout);
-    QApplication::exec();
-    // Taken before OFF, whose own low would pass for one more edge.
-    const std::vector<Nanos> times = signalTimes(lines, on);
-    window.engine().turnOff();
 
-    if (static_cast<int>(times.size()) < edges) {
-        std::printf("only %zu of %d edges came in time: the half-period timer did not keep up\n",
-                    times.size(), edges);
-        return 0; // reported like a missed target, so the other benchmarks still run
-    }
-    std::vector<double> offsets; // ms, edge k's moment minus ON + k x 500 ms
-    for (int k = 1; k <= edges; ++k)
-        offsets.push_back(toMs(times[static_cast<std::size_t>(k - 1)] - (on + kHalf * k)));
-    const double meanHalf = toMs(times[static_cast<std::size_t>(edges - 1)] - times[0]) / (edges - 1);
+    Nanos playerGrid{0};
+    const Figures player = analyse(playerRun(seams, edges, playerGrid), playerGrid, edges);
+    Nanos referenceGrid{0};
+    const Figures reference = analyse(referenceRun(seams.clock, edges, referenceGrid), referenceGrid, edges);
 
-    std::vector<double> magnitudes;
-    for (double o : offsets)
-        magnitudes.push_back(std::fabs(o));
-    std::sort(magnitudes.begin(), magnitudes.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(magnitudes.size()))) - 1;
-    const double p99 = magnitudes[rank];
-    const double median = magnitudes[magnitudes.size() / 2];
-    const double drift = offsets.back();
-
-    std::printf("mean half-period     %.4f ms = %.5f x 500 ms (%+.4f %%)\n", meanHalf, meanHalf / 500.0,
-                (meanHalf / 500.0 - 1.0) * 100.0);
-    std::printf("p99 |edge - nominal| %.3f ms (median %.3f ms, max %.3f ms, first edge %+.3f ms)\n", p99,
-                median, magnitudes.back(), offsets.front());
-    std::printf("drift at edge %d     %+.3f ms\n", edges, drift);
-    const bool ok = std::fabs(meanHalf / 500.0 - 1.0) <= 0.002 && p99 < 2.0 && std::fabs(drift) < 2.0;
-    std::printf("targets (mean within 0.2 %%, p99 < 2 ms, drift < 2 ms): %s\n", ok ? "met" : "MISSED");
+    std::printf("%-26s %14s %14s\n", "", "player", "reference");
+    std::printf("%-26s %14.6f %14.6f\n", "mean half / 500 ms", player.meanRatio, reference.meanRatio);
+    std::printf("%-26s %14.1f %14.1f\n", "p50 |edge - grid| (us)", player.p50us, reference.p50us);
+    std::printf("%-26s %14.1f %14.1f\n", "p99 |edge - grid| (us)", player.p99us, reference.p99us);
+    std::printf("%-26s %14d %14d\n", "levels lost", player.lost, reference.lost);
     return 0;
 }

@@ -1,18 +1,27 @@
-// Speed of the sequence generator: step timing through the real engine, timer and Qt event loop,
-// the cost of a step's drawing on the real window, and loading a 10 MB sequence file.
+// Speed of the sequence generator: step timing through the real engine, line player, timing thread
+// and Qt event loop beside a bare absolute-deadline loop, the cost of a step's drawing on the real
+// window, and loading a 10 MB sequence file. SEQGEN_BENCH_QUICK=1 (or --quick) makes a short smoke run.
 #include "FileDialogs.h"
+#include "LinePlayer.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
+#include "TimingThread.h"
 #include "Ui.h"
 #include "sim/RecordingLines.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/prctl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -40,58 +49,113 @@ void setPeriod(vorlen::SequenceEngine& engine, int ms) {
         engine.appendDigit(digit);
 }
 
-// A loop of "01" at `periodMs` for `steps` steps; every step drives RTS exactly once.
-void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, int periodMs, int steps) {
-    RecordingLines lines(clock, static_cast<std::size_t>(steps) * 2 + 64);
+// How edges kept their grid: mean interval ÷ nominal, p50 and p99 of |edge - grid| in µs, and how
+// many steps due before the stop never came. Edge k is due at start + (k + 1) × period.
+struct EdgeFigures {
+    double meanRatio = 0;
+    double p50 = 0;
+    double p99 = 0;
+    long long lost = 0;
+};
+
+EdgeFigures analyse(const std::vector<Nanos>& edges, Nanos start, Nanos stop, Nanos period) {
+    EdgeFigures f;
+    const long long due = (stop - start) / period;
+    f.lost = due - static_cast<long long>(edges.size());
+    if (edges.size() < 2)
+        return f;
+    f.meanRatio = static_cast<double>((edges.back() - edges.front()).count()) /
+                  (static_cast<double>(period.count()) * static_cast<double>(edges.size() - 1));
+    std::vector<double> errors;
+    for (std::size_t k = 0; k < edges.size(); ++k)
+        errors.push_back(std::abs(micros(edges[k] - (start + period * static_cast<long long>(k + 1)))));
+    std::sort(errors.begin(), errors.end());
+    const auto at = [&](double q) {
+        return errors[static_cast<std::size_t>(q * static_cast<double>(errors.size() - 1))];
+    };
+    f.p50 = at(0.5);
+    f.p99 = at(0.99);
+    return f;
+}
+
+// The reference: a bare thread on absolute deadlines with a timer slack of 1 ns, toggling a variable
+// at the same intervals and stamping each toggle.
+EdgeFigures bareLoop(const SystemClock& clock, Nanos period, Nanos duration) {
+    std::vector<Nanos> edges;
+    edges.reserve(static_cast<std::size_t>(duration / period) + 2);
+    Nanos start{0};
+    Nanos stop{0};
+    std::thread thread([&] {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        volatile bool level = false;
+        start = clock.monotonic();
+        stop = start + duration;
+        for (Nanos deadline = start + period; deadline <= stop; deadline += period) {
+            timespec ts{static_cast<time_t>(deadline.count() / 1'000'000'000),
+                        static_cast<long>(deadline.count() % 1'000'000'000)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+            }
+            level = !level;
+            edges.push_back(clock.monotonic());
+        }
+    });
+    thread.join();
+    return analyse(edges, start, stop, period);
+}
+
+// A loop of "01" through the shown window's engine, the line player on its timing thread and the Qt
+// event loop taking the reports; every step drives RTS once, stamped on the monotonic clock.
+EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
+                       Nanos duration) {
+    const Nanos period = std::chrono::milliseconds(periodMs);
+    RecordingLines lines(clock, static_cast<std::size_t>(duration / period) * 2 + 64);
+    SystemInterruptibleWaiter waiter;
+    LinePlayer player(lines, clock, waiter, gui);
+    TimingThread timing(player, waiter);
     FixedDialogs dialogs;
-    vorlen::MainWindow form(1, lines, clock, timers, &dialogs);
+    vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
     form.show();
     form.textEdit()->setPlainText(QStringLiteral("01"));
     form.engine().selectLoopRun();
     setPeriod(form.engine(), periodMs);
     QCoreApplication::processEvents();
 
-    std::vector<Nanos> edges;
-    edges.reserve(static_cast<std::size_t>(steps));
     lines.clear();
-    const Nanos on = clock.monotonic();
+    const Nanos start = clock.monotonic();
     form.engine().turnOn();
-    std::size_t seen = 0;
-    while (static_cast<int>(edges.size()) < steps) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        for (; seen < lines.events().size(); ++seen) {
-            const auto& e = lines.events()[seen];
-            if (e.op == RecordingLines::Op::Signal && static_cast<int>(edges.size()) < steps)
-                edges.push_back(e.at);
-        }
-    }
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(duration), &loop,
+                       &QEventLoop::quit);
+    loop.exec();
+    const Nanos stop = clock.monotonic();
     form.engine().turnOff();
 
-    const Nanos period = std::chrono::milliseconds(periodMs);
-    const double mean = static_cast<double>((edges.back() - edges.front()).count()) /
-                        (static_cast<double>(period.count()) * (steps - 1));
-    std::vector<double> errors;
-    for (Nanos edge : edges) {
-        const Nanos since = edge - on;
-        const auto nearest = (since + period / 2) / period;
-        errors.push_back(std::abs(micros(since - period * nearest)));
-    }
-    std::sort(errors.begin(), errors.end());
-    const double p99 = errors[static_cast<std::size_t>(0.99 * static_cast<double>(errors.size() - 1))];
-    const Nanos lastOffset = edges.back() - (on + period * steps);
-    std::printf("%6d ms %5d steps   mean step/nominal %.5f   |edge - grid| p99 %7.1f us, max %7.1f us   "
-                "last edge %+9.1f us (%.2f periods)\n",
-                periodMs, steps, mean, p99, errors.back(), micros(lastOffset),
-                static_cast<double>(lastOffset.count()) / static_cast<double>(period.count()));
+    std::vector<Nanos> edges;
+    for (const auto& e : lines.events())
+        if (e.op == RecordingLines::Op::Signal && e.at < stop)
+            edges.push_back(e.at);
+    return analyse(edges, start, stop, period);
+}
+
+void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
+                Nanos duration) {
+    const EdgeFigures player = playerLoop(clock, timers, gui, periodMs, duration);
+    const EdgeFigures bare = bareLoop(clock, std::chrono::milliseconds(periodMs), duration);
+    std::printf("%5d ms   mean step/nominal %.5f (bare %.5f)   |edge - grid| p50 %7.1f us (bare %6.1f)   "
+                "p99 %8.1f us (bare %6.1f)   lost %lld (bare %lld)\n",
+                periodMs, player.meanRatio, bare.meanRatio, player.p50, bare.p50, player.p99, bare.p99,
+                player.lost, bare.lost);
 }
 
 // Two writes into the step row and the highlight, as one step draws them; then the same with the
 // repaint the event loop does afterwards.
-void drawingCost(const SystemClock& clock, SystemTimerFactory& timers, const QString& editorText, int rounds,
-                 const char* label) {
+void drawingCost(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui,
+                 const QString& editorText, int rounds, const char* label) {
     RecordingLines lines(clock);
+    SystemInterruptibleWaiter waiter;
+    LinePlayer player(lines, clock, waiter, gui);
     FixedDialogs dialogs;
-    vorlen::MainWindow form(1, lines, clock, timers, &dialogs);
+    vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
     form.show();
     form.textEdit()->setPlainText(editorText);
     QCoreApplication::processEvents();
@@ -119,8 +183,8 @@ void drawingCost(const SystemClock& clock, SystemTimerFactory& timers, const QSt
 }
 
 // Open of a 10 MB file through the window: read, into the editor, length row, first paint.
-void loadTime(const SystemClock& clock, SystemTimerFactory& timers, const QByteArray& content,
-              const char* label) {
+void loadTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui,
+              const QByteArray& content, const char* label) {
     QTemporaryDir dir;
     FixedDialogs dialogs;
     dialogs.fileName = dir.filePath(QStringLiteral("big.vrl"));
@@ -129,7 +193,9 @@ void loadTime(const SystemClock& clock, SystemTimerFactory& timers, const QByteA
         return;
     file.close();
     RecordingLines lines(clock);
-    vorlen::MainWindow form(1, lines, clock, timers, &dialogs);
+    SystemInterruptibleWaiter waiter;
+    LinePlayer player(lines, clock, waiter, gui);
+    vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
     form.show();
     QCoreApplication::processEvents();
     const Nanos start = clock.monotonic();
@@ -156,11 +222,18 @@ int main(int argc, char** argv) {
     QApplication::setFont(panelFont());
     SystemClock clock;
     SystemTimerFactory timers;
+    QtGuiQueue gui;
+    const bool quick = !qEnvironmentVariableIsEmpty("SEQGEN_BENCH_QUICK") ||
+                       (argc > 1 && std::strcmp(argv[1], "--quick") == 0);
+    const Nanos caseLength = quick ? Nanos(300ms) : Nanos(3s);
 
-    std::printf("Loop of \"01\" through engine, timerfd timer and Qt event loop (edges stamped on RTS):\n");
-    stepTiming(clock, timers, 1, 2000);
-    stepTiming(clock, timers, 10, 1000);
-    stepTiming(clock, timers, 100, 100);
+    std::printf(
+        "Loop of \"01\" through engine, line player, timing thread and Qt event loop (edges stamped on "
+        "RTS), beside a bare clock_nanosleep loop:\n");
+    for (const int periodMs : {1, 10, 100})
+        stepTiming(clock, timers, gui, periodMs, periodMs == 100 && !quick ? Nanos(5s) : caseLength);
+    if (quick)
+        return 0;
 
     QString lines;
     for (int i = 0; i < 20; ++i)
@@ -168,15 +241,15 @@ int main(int argc, char** argv) {
     QString tenMegabytes;
     while (tenMegabytes.size() < 10'000'000)
         tenMegabytes += QString(78, u'1') + u'\n';
-    drawingCost(clock, timers, lines, 20000, "340-character text:");
-    drawingCost(clock, timers, tenMegabytes, 2000, "10 MB text, 80-column lines:");
-    drawingCost(clock, timers, QString(10'000'000, u'1'), 20, "10 MB text, one line:");
+    drawingCost(clock, timers, gui, lines, 20000, "340-character text:");
+    drawingCost(clock, timers, gui, tenMegabytes, 2000, "10 MB text, 80-column lines:");
+    drawingCost(clock, timers, gui, QString(10'000'000, u'1'), 20, "10 MB text, one line:");
 
     QByteArray oneLine(10'000'000, '0');
     QByteArray shortLines;
     while (shortLines.size() < 10'000'000)
         shortLines += QByteArray(78, '1') + "\r\n";
-    loadTime(clock, timers, oneLine, "10 MB of plain text, one line:");
-    loadTime(clock, timers, shortLines, "10 MB of plain text, 80-column:");
+    loadTime(clock, timers, gui, oneLine, "10 MB of plain text, one line:");
+    loadTime(clock, timers, gui, shortLines, "10 MB of plain text, 80-column:");
     return 0;
 }

@@ -1,4 +1,9 @@
-#include "InstrumentWindows.h"
+#include "../../freqgen/Instrument.h"
+#include "../../freqmeter/Instrument.h"
+#include "../../periodgen/Instrument.h"
+#include "../../seqgen/Instrument.h"
+#include "AboutWindow.h"
+#include "HelpWindow.h"
 #include "PanelProbe.h"
 #include "Ui.h"
 
@@ -14,7 +19,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -29,57 +33,30 @@ const MemoryStatus kMemory{536870912, 198642237};
 
 struct Deliverable {
     const char* name;
-    std::function<std::unique_ptr<AboutWindow>()> about;
-    std::function<std::unique_ptr<HelpWindow>()> help;
+    const InstrumentInfo* instrument;
+    int port;
     const char* caption;
     const char* nameLine;
     const char* versionLine;
     const char* freeCaption;
-    const char* port; // as the guide names it
 };
 
 void PrintTo(const Deliverable& d, std::ostream* os) {
     *os << d.name;
 }
 
-template <class About, class Help> Deliverable deliverable(const char* name, int port) {
-    Deliverable d{};
-    d.name = name;
-    d.about = [port] { return std::make_unique<About>(port, nullptr, kMemory); };
-    d.help = [port] { return std::make_unique<Help>(port); };
-    d.port = port == 1 ? "COM 1" : "COM 2";
-    return d;
-}
-
-std::vector<Deliverable> deliverables() {
-    auto vorlen1 = deliverable<vorlen::TForm2, vorlen::TForm4>("vorlen_com1", 1);
-    auto vorlen2 = deliverable<vorlen::TForm2, vorlen::TForm4>("vorlen_com2", 2);
-    for (Deliverable* d : {&vorlen1, &vorlen2}) {
-        d->caption = "O Programie ...";
-        d->versionLine = "v 2.1.27.02.05.qz";
-        d->freeCaption = "Wolne";
-    }
-    vorlen1.nameLine = "Vorlen COM1";
-    vorlen2.nameLine = "Vorlen COM2";
-
-    auto pulmark1 = deliverable<pulmark::TForm3, pulmark::TForm4>("pulmark_com1", 1);
-    auto pulmark2 = deliverable<pulmark::TForm3, pulmark::TForm4>("pulmark_com2", 2);
-    auto lunnick1 = deliverable<lunnick::TForm3, lunnick::TForm4>("lunnick_com1", 1);
-    auto brenlo1 = deliverable<brenlo::TForm3, brenlo::TForm4>("brenlo_com1", 1);
-    auto brenlo2 = deliverable<brenlo::TForm3, brenlo::TForm4>("brenlo_com2", 2);
-    for (Deliverable* d : {&pulmark1, &pulmark2, &lunnick1, &brenlo1, &brenlo2}) {
-        d->caption = "O Programie...";
-        d->versionLine = "v 2.1.27.02.05.qz";
-        d->freeCaption = "Wolne:";
-    }
-    pulmark1.nameLine = "Pulmark COM1";
-    pulmark2.nameLine = "Pulmark COM2";
-    pulmark1.versionLine = pulmark2.versionLine = "v 2.2.27.02.05.qz";
-    lunnick1.nameLine = "Lunnick COM1";
-    brenlo1.nameLine = "Brenlo COM1";
-    brenlo2.nameLine = "Brenlo COM2";
-    return {vorlen1, vorlen2, pulmark1, pulmark2, lunnick1, brenlo1, brenlo2};
-}
+const Deliverable kDeliverables[] = {
+    {"vorlen_com1", &vorlen::kInstrument, 1, "O Programie ...", "Vorlen COM1", "v 2.1.27.02.05.qz", "Wolne"},
+    {"vorlen_com2", &vorlen::kInstrument, 2, "O Programie ...", "Vorlen COM2", "v 2.1.27.02.05.qz", "Wolne"},
+    {"pulmark_com1", &pulmark::kInstrument, 1, "O Programie...", "Pulmark COM1", "v 2.2.27.02.05.qz",
+     "Wolne:"},
+    {"pulmark_com2", &pulmark::kInstrument, 2, "O Programie...", "Pulmark COM2", "v 2.2.27.02.05.qz",
+     "Wolne:"},
+    {"lunnick_com1", &lunnick::kInstrument, 1, "O Programie...", "Lunnick COM1", "v 2.1.27.02.05.qz",
+     "Wolne:"},
+    {"brenlo_com1", &brenlo::kInstrument, 1, "O Programie...", "Brenlo COM1", "v 2.1.27.02.05.qz", "Wolne:"},
+    {"brenlo_com2", &brenlo::kInstrument, 2, "O Programie...", "Brenlo COM2", "v 2.1.27.02.05.qz", "Wolne:"},
+};
 
 void expectCentred(QWidget* window) {
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
@@ -95,7 +72,7 @@ protected:
 
 TEST_P(Windows, AboutWindowTextsAndBorder) {
     const Deliverable& d = GetParam();
-    const auto about = d.about();
+    const auto about = std::make_unique<AboutWindow>(d.port, *d.instrument, kMemory);
     EXPECT_EQ(str(about->windowTitle()), d.caption);
     EXPECT_FALSE(about->isModal());
     EXPECT_FALSE(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -130,7 +107,7 @@ TEST_P(Windows, AboutWindowTextsAndBorder) {
 
 TEST_P(Windows, HelpWindowTextBoxAndGuide) {
     const Deliverable& d = GetParam();
-    const auto help = d.help();
+    const auto help = std::make_unique<HelpWindow>(d.port, *d.instrument);
     EXPECT_EQ(str(help->windowTitle()), "Pomoc");
     EXPECT_FALSE(help->isModal());
     EXPECT_FALSE(help->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -151,7 +128,7 @@ TEST_P(Windows, HelpWindowTextBoxAndGuide) {
 
     // Line for line: the guide starts with an empty line, and names the build's port.
     EXPECT_EQ(str(memo->document()->firstBlock().text()), "");
-    EXPECT_TRUE(memo->toPlainText().contains(QLatin1String(d.port)));
+    EXPECT_TRUE(memo->toPlainText().contains(QStringLiteral("COM %1").arg(d.port)));
 
     // The background is set at every showing, whatever happened to it in between.
     const QColor lightYellow(255, 255, 225);
@@ -165,7 +142,7 @@ TEST_P(Windows, HelpWindowTextBoxAndGuide) {
     EXPECT_EQ(memo->palette().color(QPalette::Base), lightYellow);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllDeliverables, Windows, testing::ValuesIn(deliverables()),
+INSTANTIATE_TEST_SUITE_P(AllDeliverables, Windows, testing::ValuesIn(kDeliverables),
                          [](const testing::TestParamInfo<Deliverable>& info) { return info.param.name; });
 
 int visibleTopLevels(const QString& objectName) {
@@ -176,7 +153,7 @@ int visibleTopLevels(const QString& objectName) {
 }
 
 TEST(AboutWindow, OkAltOAndTheCloseBoxOnlyHideIt) {
-    lunnick::TForm3 about(1, nullptr, kMemory);
+    AboutWindow about(1, lunnick::kInstrument, kMemory);
     QPointer<QWidget> alive(&about);
     showAndRaise(&about);
     QTest::mouseClick(findControl<QPushButton>(about, "Button1"), Qt::LeftButton);
@@ -196,7 +173,7 @@ TEST(AboutWindow, OkAltOAndTheCloseBoxOnlyHideIt) {
 }
 
 TEST(HelpWindow, ShownTwiceIsOneWindowThatKeepsItsPlace) {
-    vorlen::TForm4 help(1);
+    HelpWindow help(1, vorlen::kInstrument);
     auto* memo = findControl<QPlainTextEdit>(help, "Memo1");
     showAndRaise(&help);
     showAndRaise(&help);
@@ -212,7 +189,7 @@ TEST(HelpWindow, ShownTwiceIsOneWindowThatKeepsItsPlace) {
 }
 
 TEST(AboutWindow, ShownTwiceIsOneWindow) {
-    brenlo::TForm3 about(2, nullptr, kMemory);
+    AboutWindow about(2, brenlo::kInstrument, kMemory);
     showAndRaise(&about);
     showAndRaise(&about);
     EXPECT_EQ(visibleTopLevels(QStringLiteral("Form3")), 1);
@@ -220,8 +197,8 @@ TEST(AboutWindow, ShownTwiceIsOneWindow) {
 
 TEST(SecondaryWindows, DoNotKeepTheProgramRunningAfterTheMainWindowCloses) {
     QWidget main;
-    pulmark::TForm3 about(1, nullptr, kMemory);
-    pulmark::TForm4 help(1);
+    AboutWindow about(1, pulmark::kInstrument, kMemory);
+    HelpWindow help(1, pulmark::kInstrument);
     main.show();
     showAndRaise(&about);
     showAndRaise(&help);
@@ -234,11 +211,17 @@ TEST(SecondaryWindows, DoNotKeepTheProgramRunningAfterTheMainWindowCloses) {
     EXPECT_EQ(QApplication::exec(), 0);
 }
 
-TEST(InstrumentWindows, RefuseAPortTheInstrumentIsNotBuiltFor) {
-    EXPECT_THROW(lunnick::TForm3(2, nullptr, kMemory), std::invalid_argument);
-    EXPECT_THROW(lunnick::TForm4(2), std::invalid_argument);
-    EXPECT_THROW(vorlen::TForm4(3), std::invalid_argument);
-    EXPECT_THROW(brenlo::TForm3(0, nullptr, kMemory), std::invalid_argument);
+TEST(AboutAndHelpWindows, RefuseAPortTheInstrumentIsNotBuiltFor) {
+    EXPECT_THROW(AboutWindow(2, lunnick::kInstrument, kMemory), std::invalid_argument);
+    EXPECT_THROW(HelpWindow(2, lunnick::kInstrument), std::invalid_argument);
+    EXPECT_THROW(HelpWindow(3, vorlen::kInstrument), std::invalid_argument);
+    EXPECT_THROW(AboutWindow(0, brenlo::kInstrument, kMemory), std::invalid_argument);
+}
+
+TEST(Instruments, OnlyTheLongPeriodGeneratorOpensItsPortWithDtrLow) {
+    EXPECT_TRUE(vorlen::kInstrument.dtrOnOpen);
+    EXPECT_TRUE(pulmark::kInstrument.dtrOnOpen);
+    EXPECT_FALSE(lunnick::kInstrument.dtrOnOpen);
 }
 
 } // namespace

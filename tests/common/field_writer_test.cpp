@@ -3,6 +3,7 @@
 #include "Glyphs.h"
 #include "PanelProbe.h"
 #include "QtPrint.h"
+#include "sim/SimField.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

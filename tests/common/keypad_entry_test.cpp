@@ -1,4 +1,5 @@
 #include "KeypadEntry.h"
+#include "sim/SimField.h"
 
 #include "QtPrint.h"
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "FieldWriter.h"
 #include "Keys.h"
+#include "LinePlayer.h"
 #include "LineTrace.h"
 #include "WaveEngine.h"
 #include "sim/RecordingLines.h"
+#include "sim/SimField.h"
 #include "sim/VirtualTime.h"
 
 #include <functional>
@@ -12,10 +13,24 @@
 #include <string_view>
 #include <utility>
 
-// A square-wave generator on virtual time: recorded lines, fields that remember their cells, and
-// the display pictures the window starts with (period 0, frequency 0, duty 50).
+using namespace std::chrono_literals;
+
+// A square-wave generator on virtual time: recorded lines, fields that remember their cells, the
+// display pictures the window starts with (period 0, frequency 0, duty 50), and the line player,
+// whose timing thread virtual time stands in for.
 struct Generator {
-    Generator() { engine.startUp(); }
+    explicit Generator(Nanos wallStart = Nanos(0)) : time(wallStart) {
+        time.addTimingLoop(player);
+        engine.startUp();
+    }
+
+    // Lets time run until the wave has stopped (or a minute has passed); returns that moment, to
+    // within the step it moves by.
+    Nanos runUntilStopped(Nanos step = 50us) {
+        while (engine.running() && time.now() < 1min)
+            time.advance(step);
+        return time.now();
+    }
 
     // Presses keys as a user would: digits, 'D' for "Del", 'f' for "f [ms]", '%' for "%".
     void press(std::string_view keys) {
@@ -40,5 +55,6 @@ struct Generator {
     SimField period{3, true, QStringLiteral("0")};
     SimField frequency{8, true, QStringLiteral("0")};
     SimField duty{2, true, QStringLiteral("50")};
-    pulmark::WaveEngine engine{lines, time, time, time, time, period, frequency, duty, QStringLiteral(",")};
+    LinePlayer player{lines, time, time, time};
+    pulmark::WaveEngine engine{lines, time, time, player, period, frequency, duty, QStringLiteral(",")};
 };

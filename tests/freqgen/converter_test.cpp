@@ -1,5 +1,6 @@
 #include "Converter.h"
 #include "Keys.h"
+#include "sim/SimField.h"
 
 #include <gtest/gtest.h>
 

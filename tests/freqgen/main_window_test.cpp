@@ -1,3 +1,4 @@
+#include "LinePlayer.h"
 #include "MainWindow.h"
 #include "PanelProbe.h"
 #include "sim/RecordingLines.h"
@@ -24,6 +25,12 @@ struct PolishLocale {
 const QColor kCyan(0, 255, 255);
 
 struct Window {
+    Window() { time.addTimingLoop(player); }
+    // Lets time run until the wave has stopped (or a minute has passed).
+    void runUntilStopped() {
+        while (window.engine().running() && time.now() < 1min)
+            time.advance(50us);
+    }
     QString row(int r) const { return probe.cells(10 * r + 1, 10 * r + 10); }
     template <class T = QPushButton> T* control(const char* name) { return probe.find<T>(name); }
     // Presses keypad keys by caption: digits, 'D' for "Del", 'f' for "f [ms]", '%' for "%".
@@ -34,7 +41,8 @@ struct Window {
     PolishLocale locale;
     VirtualTime time;
     RecordingLines lines{time};
-    pulmark::MainWindow window{2, lines, time, time, time, time};
+    LinePlayer player{lines, time, time, time};
+    pulmark::MainWindow window{2, lines, time, time, player};
     PanelProbe probe = PanelProbe(window, window.strip())
                            .withFixed(dots::m, kCyan, u'm')
                            .withFixed(dots::s, kCyan, u's')
@@ -72,8 +80,8 @@ TEST(PulmarkMainWindow, KeypadEntryIsDrawnFromTheStrip) {
     EXPECT_EQ(w.row(0), "     256ms");
 }
 
-// The wave runs inside the ON click; clicks posted on virtual time reach the window in its event
-// handling, as a user's would.
+// The ON click returns at once and the player plays the wave; clicks posted on virtual time reach
+// the window as a user's would.
 TEST(PulmarkMainWindow, ControlsFollowTheRunState) {
     Window w;
     w.press("%D");
@@ -87,8 +95,9 @@ TEST(PulmarkMainWindow, ControlsFollowTheRunState) {
                       w.control<QToolButton>("ToolButton7")->isEnabled();
         onChecked = w.control("SpeedButton1")->isChecked() && !w.control("SpeedButton2")->isChecked();
     });
-    w.time.post(3ms, [&] { w.control("SpeedButton2")->click(); });
+    w.time.post(2500us, [&] { w.control("SpeedButton2")->click(); });
     w.control("SpeedButton1")->click();
+    w.runUntilStopped();
     EXPECT_FALSE(keypadEnabled);
     EXPECT_FALSE(modeEnabled);
     EXPECT_FALSE(highEnabled);
@@ -104,18 +113,16 @@ TEST(PulmarkMainWindow, ControlsFollowTheRunState) {
 }
 
 // OFF and ON act again when clicked while already down: OFF while idle undoes a manual high, and
-// ON while running nests a second loop that the one OFF ends together with the first.
+// ON while running raises the indicator again where the next cycle begins, and one OFF stops the wave.
 TEST(PulmarkMainWindow, ClicksOnTheButtonAlreadyDownStillAct) {
     Window w;
     w.control<QToolButton>("ToolButton4")->click();
     w.control("SpeedButton2")->click();
-    int depth = 0;
     w.time.post(1ms, [&] { w.control("SpeedButton1")->click(); });
-    w.time.post(3ms, [&] { depth = w.window.engine().loopDepth(); });
     w.time.post(3ms, [&] { w.control("SpeedButton2")->click(); });
     w.control("SpeedButton1")->click();
-    EXPECT_EQ(depth, 2);
-    EXPECT_EQ(w.window.engine().loopDepth(), 0);
+    w.runUntilStopped();
+    EXPECT_FALSE(w.window.engine().running());
     EXPECT_TRUE(w.control("SpeedButton2")->isChecked());
     EXPECT_EQ(w.lines.trace(), "open I1 S1 S0 I1 I1 S1 S0 I1 S1 S0 S0 I1");
 }
@@ -133,10 +140,28 @@ TEST(PulmarkMainWindow, CloseWhileRunningClosesOnceTheWaveHasStopped) {
         visibleAfterRequest = w.window.isVisible();
     });
     w.control("SpeedButton1")->click();
+    w.runUntilStopped();
     EXPECT_TRUE(visibleAfterRequest);
     EXPECT_FALSE(w.window.isVisible());
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(w.lines.trace(), "open I1 I1 S1 S0 I0 S0 close");
+}
+
+// While a 495 ms high half plays, the window answers a click when it comes.
+TEST(PulmarkMainWindow, AnswersDuringALongHalf) {
+    Window w;
+    w.press("D500%D99");
+    Nanos aboutAt{-1};
+    QObject::connect(&w.window, &pulmark::MainWindow::aboutRequested, [&] { aboutAt = w.time.now(); });
+    w.time.post(100ms, [&] { w.control<QToolButton>("ToolButton9")->click(); });
+    w.control("SpeedButton1")->click();
+    w.time.advance(101ms);
+    EXPECT_EQ(aboutAt, 100ms);
+    EXPECT_TRUE(w.lines.signal());
+    w.control("SpeedButton2")->click();
+    w.runUntilStopped();
+    EXPECT_EQ(w.time.now(), 500ms);
+    EXPECT_EQ(w.lines.trace(), "open I1 I1 S1 S0 S0 I1");
 }
 
 TEST(PulmarkMainWindow, ExitButtonClosesAndToolbarAsksForTheOtherWindows) {

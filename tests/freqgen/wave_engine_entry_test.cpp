@@ -86,7 +86,8 @@ TEST(PulmarkEntry, FrequencyWithAnotherLocaleSeparator) {
     VirtualTime time;
     RecordingLines lines(time);
     SimField period(3, true, QStringLiteral("0")), frequency(8, true, QStringLiteral("0")), duty(2, true);
-    pulmark::WaveEngine engine(lines, time, time, time, time, period, frequency, duty, QStringLiteral("."));
+    LinePlayer player(lines, time, time, time);
+    pulmark::WaveEngine engine(lines, time, time, player, period, frequency, duty, QStringLiteral("."));
     engine.appendDigit('3');
     EXPECT_EQ(frequency.shown(), "333 3333");
 }

@@ -18,7 +18,8 @@ class PulmarkWaveHalves : public testing::TestWithParam<HalfCase> {};
 
 } // namespace
 
-// Three whole cycles, OFF pressed during the third: high for s1, low for s2, on an exact grid.
+// Three whole cycles, OFF pressed during the third: high for s1, low for s2, on an exact grid. ON
+// returns at once; the player plays the wave.
 TEST_P(PulmarkWaveHalves, RunsHighForS1AndLowForS2) {
     const HalfCase& c = GetParam();
     Generator g;
@@ -28,6 +29,9 @@ TEST_P(PulmarkWaveHalves, RunsHighForS1AndLowForS2) {
     const double cycle = c.s1 + c.s2;
     g.at(2 * cycle + 0.5, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
+    EXPECT_EQ(g.time.now(), Nanos(0));
+    EXPECT_TRUE(g.engine.running());
+    g.runUntilStopped();
 
     EXPECT_EQ(g.engine.highMs().text(), QString::number(c.s1));
     EXPECT_EQ(g.engine.lowMs().text(), QString::number(c.s2));
@@ -58,6 +62,7 @@ TEST(PulmarkWaveEngine, OnWithoutAPeriodRunsTwoMillisecondsAndKeepsTheEntry) {
     Generator g;
     g.at(0.5, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
+    g.runUntilStopped();
     EXPECT_EQ(g.period.shown(), "  2");
     EXPECT_EQ(g.frequency.shown(), "     500");
     EXPECT_EQ(g.engine.periodMs().text(), "0");
@@ -73,30 +78,35 @@ TEST(PulmarkWaveEngine, OnWithoutADutyRunsOnePercent) {
     EXPECT_EQ(g.duty.shown(), " 0");
     g.at(0.5, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
+    g.runUntilStopped();
     EXPECT_EQ(g.duty.shown(), " 1");
     EXPECT_EQ(g.engine.dutyPercent().text(), "1");
     EXPECT_EQ(g.engine.highPercent().text(), "1");
     EXPECT_EQ(g.engine.lowPercent().text(), "99");
 }
 
-// The entry controls are off for exactly as long as the wave runs.
+// The entry controls are off for exactly as long as the wave runs; OFF goes down when pressed, and
+// the controls come back when its cycle has ended.
 TEST(PulmarkWaveEngine, EntryIsDisabledWhileRunning) {
     Generator g;
     int changes = 0;
     g.engine.onStateChanged = [&] { ++changes; };
-    bool enabledDuringRun = true, offDuringRun = true;
+    bool enabledDuringRun = true, offDuringRun = true, enabledAfterOff = true;
     g.at(1, [&] {
         enabledDuringRun = g.engine.controlsEnabled();
         offDuringRun = g.engine.offDown();
     });
     g.at(3, [&] { g.engine.turnOff(); });
+    g.at(3.5, [&] { enabledAfterOff = g.engine.controlsEnabled(); });
     EXPECT_TRUE(g.engine.controlsEnabled());
     g.engine.turnOn();
+    EXPECT_EQ(g.runUntilStopped(), 4ms);
     EXPECT_FALSE(enabledDuringRun);
     EXPECT_FALSE(offDuringRun);
+    EXPECT_FALSE(enabledAfterOff);
     EXPECT_TRUE(g.engine.controlsEnabled());
     EXPECT_TRUE(g.engine.offDown());
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 3);
 }
 
 TEST(PulmarkWaveEngine, StartUpHighLowButtonsAndOffWhileIdle) {
@@ -111,47 +121,57 @@ TEST(PulmarkWaveEngine, StartUpHighLowButtonsAndOffWhileIdle) {
     EXPECT_EQ(g.lines.trace(), "open I1 S1 S1 S0 I1 S1 S0");
 }
 
-// OFF during a high half: that half and the following low half complete; no further rising edge.
-TEST(PulmarkWaveEngine, OffDuringAHighHalfCompletesTheCycle) {
-    Generator g;
-    g.enter(EntryMode::Period, "10");
-    g.lines.clear();
-    g.at(12, [&] { g.engine.turnOff(); });
-    g.engine.turnOn();
-    EXPECT_EQ(g.signal(), (LevelChanges{{0, 1}, {5, 0}, {10, 1}, {15, 0}, {20, 0}}));
-    EXPECT_EQ(g.indicator(), (LevelChanges{{0, 1}, {20, 1}}));
-    EXPECT_FALSE(g.lines.signal());
-    EXPECT_TRUE(g.lines.indicator());
+// OFF at any moment of a cycle: that cycle completes, then the line is low and the indicator high;
+// no further rising edge. An OFF that comes with the next cycle's first edge is one cycle later.
+TEST(PulmarkWaveEngine, OffAtAnyMomentCompletesTheCycleInProgress) {
+    const std::pair<double, double> cases[] = {{0, 10}, {0.5, 10},  {4.99, 10}, {5, 10},
+                                               {7, 10}, {9.99, 10}, {10, 20},   {12, 20}};
+    for (const auto& [offAt, stopAt] : cases) {
+        Generator g;
+        g.enter(EntryMode::Period, "10");
+        g.lines.clear();
+        g.at(offAt, [&] { g.engine.turnOff(); });
+        g.engine.turnOn();
+        g.runUntilStopped(10us);
+        LevelChanges expected{{0, 1}, {5, 0}};
+        if (stopAt == 20)
+            expected.insert(expected.end(), {{10, 1}, {15, 0}});
+        expected.emplace_back(stopAt, 0);
+        EXPECT_EQ(g.signal(), expected) << "OFF at " << offAt;
+        EXPECT_EQ(g.indicator(), (LevelChanges{{0, 1}, {stopAt, 1}})) << "OFF at " << offAt;
+        EXPECT_FALSE(g.lines.signal());
+        EXPECT_TRUE(g.lines.indicator());
+    }
 }
 
-// ON while running nests a second loop with the same times inside the outer one's event handling;
-// one OFF ends both, the inner first.
-TEST(PulmarkWaveEngine, OnWhileRunningNestsAndOneOffEndsBoth) {
+// ON while running goes on with the same times, raising the indicator where the next cycle begins;
+// one OFF stops it. An ON after OFF in the same cycle takes the OFF back.
+TEST(PulmarkWaveEngine, OnWhileRunningGoesOnAndOneOffEndsIt) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
-    int depthInside = 0;
     g.at(7, [&] { g.engine.turnOn(); });
-    g.at(14, [&] { depthInside = g.engine.loopDepth(); });
+    g.at(13, [&] { g.engine.turnOff(); });
+    g.at(14, [&] { g.engine.turnOn(); });
     g.at(20, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
-    EXPECT_EQ(depthInside, 2);
-    EXPECT_EQ(g.engine.loopDepth(), 0);
+    EXPECT_EQ(g.runUntilStopped(), 24ms);
+    EXPECT_EQ(g.engine.highMs().text(), "3");
     EXPECT_EQ(g.signal(),
               (LevelChanges{{0, 1}, {3, 0}, {6, 1}, {9, 0}, {12, 1}, {15, 0}, {18, 1}, {21, 0}, {24, 0}}));
-    EXPECT_EQ(g.indicator(), (LevelChanges{{0, 1}, {12, 1}, {24, 1}}));
-    EXPECT_EQ(g.time.now(), 24ms);
+    EXPECT_EQ(g.indicator(), (LevelChanges{{0, 1}, {12, 1}, {18, 1}, {24, 1}}));
 }
 
-// Ticks are handled once per cycle, after the low half, so each comes up to a cycle late; the level
-// follows the parity of the clock's seconds at that moment.
-TEST(PulmarkWaveEngine, IndicatorFollowsTheClockSecondsOncePerCycle) {
-    Generator g; // the wall clock starts at 0 s
-    g.enter(EntryMode::Period, "300");
+// Each tick takes the clock's seconds when it comes; the line follows their parity where the next
+// cycle begins, so up to a cycle late.
+TEST(PulmarkWaveEngine, IndicatorFollowsTheClockSecondsAtCycleStarts) {
+    Generator g(0ms);
+    g.enter(EntryMode::Period, "350");
     g.lines.clear();
-    g.at(4500, [&] { g.engine.turnOff(); });
+    g.at(4400, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
-    EXPECT_EQ(g.indicator(), (LevelChanges{{0, 1}, {1200, 1}, {2100, 0}, {3000, 1}, {4200, 0}, {4500, 1}}));
+    g.runUntilStopped(1ms);
+    EXPECT_EQ(g.indicator(), (LevelChanges{{0, 1}, {1050, 1}, {2100, 0}, {3150, 1}, {4200, 0}, {4550, 1}}));
     EXPECT_EQ(g.engine.secondsDigit().text(), "4");
     g.time.advance(5s); // stopped with OFF
     EXPECT_EQ(g.indicator().size(), 6u);
@@ -159,83 +179,105 @@ TEST(PulmarkWaveEngine, IndicatorFollowsTheClockSecondsOncePerCycle) {
 
 namespace {
 
-// A blocking wait that wakes a fixed time after its deadline, as a real one does.
-struct LateWaiter final : Waiter {
-    LateWaiter(VirtualTime& time, Nanos late) : time(time), late(late) {}
-    void waitUntil(Nanos deadline) override { time.waitUntil(deadline + late); }
+// The timing thread's sleep, waking a fixed time after its deadline, as a real one does.
+struct LateSleeper final : InterruptibleWaiter {
+    LateSleeper(VirtualTime& time, Nanos late) : time(time), late(late) {}
+    void sleepUntil(Nanos deadline) override { time.sleepUntil(deadline + late); }
+    void wake() override { time.wake(); }
     VirtualTime& time;
     Nanos late;
 };
 
 } // namespace
 
-// Wake-up lateness within the tolerance is absorbed: the edges stay on the absolute grid. Beyond
-// it, each half starts the schedule again from its own edge and lasts its full length.
+// Wake-up lateness within the bound (200 µs at 5 ms halves) is absorbed: the edges stay on the
+// grid. Beyond it, each half starts the grid again from its own edge and lasts its full length.
 TEST(PulmarkWaveEngine, ScheduleAbsorbsSmallLatenessAndRestartsAfterLargeLateness) {
     const std::pair<Nanos, LevelChanges> cases[] = {
-        {150us, {{0, 1}, {5.15, 0}, {10.15, 1}, {15.15, 0}, {20.15, 1}, {25.15, 0}, {30.15, 0}}},
-        {300us, {{0, 1}, {5.3, 0}, {10.6, 1}, {15.9, 0}, {21.2, 1}, {26.5, 0}, {31.8, 0}}},
+        {150us, {{0.15, 1}, {5.15, 0}, {10.15, 1}, {15.15, 0}, {20.15, 1}, {25.15, 0}, {30.15, 0}}},
+        {300us, {{0.3, 1}, {5.6, 0}, {10.9, 1}, {16.2, 0}, {21.5, 1}, {26.8, 0}, {32.1, 0}}},
     };
     for (const auto& [late, expected] : cases) {
         VirtualTime time;
         RecordingLines lines(time);
         SimField period(3, true), frequency(8, true), duty(2, true);
-        LateWaiter waiter(time, late);
-        pulmark::WaveEngine engine(lines, time, time, waiter, time, period, frequency, duty,
-                                   QStringLiteral(","));
+        LateSleeper sleeper(time, late);
+        LinePlayer player(lines, time, sleeper, time);
+        time.addTimingLoop(player);
+        pulmark::WaveEngine engine(lines, time, time, player, period, frequency, duty, QStringLiteral(","));
         engine.startUp();
         typeKeys(engine, "10");
         time.post(22ms, [&] { engine.turnOff(); });
         lines.clear();
         engine.turnOn();
-        EXPECT_EQ(levelChanges(lines, RecordingLines::Op::Signal), expected)
-            << "waking " << late.count() << " ns late";
+        time.advance(40ms);
+        EXPECT_FALSE(engine.running());
+        LevelChanges edges;
+        for (const RecordingLines::Event& e : lines.events())
+            if (e.op == RecordingLines::Op::Signal)
+                edges.emplace_back(std::round(std::chrono::duration<double, std::micro>(e.at).count()) / 1000,
+                                   e.level);
+        EXPECT_EQ(edges, expected) << "waking " << late.count() << " ns late";
     }
 }
 
-// A handler that holds the loop past the next scheduled start: the wave resumes from that moment
-// with full halves rather than shortening them to catch up.
-TEST(PulmarkWaveEngine, SlowEventHandlingRestartsTheSchedule) {
+// A handler that holds the GUI thread for longer than a cycle leaves the wave alone: the edges keep
+// their grid while it runs.
+TEST(PulmarkWaveEngine, SlowEventHandlingLeavesTheWaveOnItsGrid) {
     Generator g;
     g.enter(EntryMode::Period, "10");
     g.lines.clear();
-    g.at(3, [&] { g.time.waitUntil(g.time.now() + 7ms); });
-    g.at(25, [&] { g.engine.turnOff(); });
+    g.at(3, [&] { g.time.waitUntil(g.time.now() + 14ms); });
+    g.at(22, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
-    EXPECT_EQ(g.signal(), (LevelChanges{{0, 1}, {5, 0}, {17, 1}, {22, 0}, {27, 0}}));
+    g.runUntilStopped();
+    EXPECT_EQ(g.signal(), (LevelChanges{{0, 1}, {5, 0}, {10, 1}, {15, 0}, {20, 1}, {25, 0}, {30, 0}}));
 }
 
-// A port that vanishes mid-run: the loop keeps its timing and its event handling; line operations
-// have no effect and nothing fails.
-TEST(PulmarkWaveEngine, VanishingPortLeavesTheLoopRunning) {
+// The GUI thread is busy when the last cycle ends: no edge follows it, and OFF's steps come when the
+// end is reported.
+TEST(PulmarkWaveEngine, AReportHandledLateStillEndsTheWaveAtTheCycleEnd) {
+    Generator g;
+    g.enter(EntryMode::Period, "10");
+    g.lines.clear();
+    g.at(3, [&] { g.engine.turnOff(); });
+    g.at(8, [&] { g.time.waitUntil(17ms); });
+    g.engine.turnOn();
+    g.runUntilStopped();
+    EXPECT_EQ(g.signal(), (LevelChanges{{0, 1}, {5, 0}, {17, 0}}));
+    EXPECT_EQ(g.indicator(), (LevelChanges{{0, 1}, {17, 1}}));
+}
+
+// A port that vanishes mid-run: the wave keeps its timing; line operations have no effect and
+// nothing fails.
+TEST(PulmarkWaveEngine, VanishingPortLeavesTheWaveRunning) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
     g.at(7, [&] { g.lines.vanish(); });
     g.at(20, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
-    EXPECT_EQ(g.signal(), (LevelChanges{{0, 1}, {3, 0}, {6, 1}, {9, 0}}));
-    EXPECT_EQ(g.time.now(), 24ms);
+    EXPECT_EQ(g.runUntilStopped(), 24ms);
+    EXPECT_EQ(g.signal(), (LevelChanges{{0, 1}, {3, 0}, {6, 1}}));
     EXPECT_TRUE(g.engine.controlsEnabled());
     EXPECT_TRUE(g.engine.requestClose());
 }
 
-// An ON that arrives after the window has closed starts no wave (the OFF posted here only stops
-// a faulty one).
+// An ON that arrives after the window has closed starts no wave.
 TEST(PulmarkWaveEngine, CloseWhileIdleRunsTheShutdownSteps) {
     Generator g;
     g.engine.setSignalHigh();
     EXPECT_TRUE(g.engine.requestClose());
     EXPECT_EQ(g.lines.trace(), "open I1 S1 I0 S0 close");
-    g.at(100, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
-    EXPECT_EQ(g.time.now(), Nanos(0));
+    EXPECT_FALSE(g.engine.running());
     EXPECT_TRUE(g.engine.offDown());
+    g.time.advance(100ms);
+    EXPECT_EQ(g.lines.trace(), "open I1 S1 I0 S0 close");
 }
 
-// A close request while the wave runs: the cycle in progress completes, the loop unwinds, the
-// window is asked to close again, and that close runs the shutdown steps. A late ON cannot hold
-// the program in a new loop.
+// A close request while the wave runs: the cycle in progress completes, the window is asked to close
+// again, and that close runs the shutdown steps. A late ON cannot keep the wave going.
 TEST(PulmarkWaveEngine, CloseWhileRunningStopsAtTheEndOfTheCycleThenShutsDown) {
     Generator g;
     g.enter(EntryMode::Period, "5");
@@ -244,33 +286,47 @@ TEST(PulmarkWaveEngine, CloseWhileRunningStopsAtTheEndOfTheCycleThenShutsDown) {
     bool closedAtOnce = true;
     g.engine.onCloseReady = [&] {
         ++closeReady;
+        EXPECT_FALSE(g.engine.running());
         EXPECT_TRUE(g.engine.requestClose());
     };
     g.at(7, [&] { closedAtOnce = g.engine.requestClose(); });
     g.at(7, [&] { g.engine.turnOn(); });
     g.engine.turnOn();
+    EXPECT_EQ(g.runUntilStopped(), 12ms);
     EXPECT_FALSE(closedAtOnce);
     EXPECT_EQ(closeReady, 1);
     EXPECT_EQ(g.signal(), (LevelChanges{{0, 1}, {3, 0}, {6, 1}, {9, 0}, {12, 0}}));
     EXPECT_EQ(g.lines.trace(), "I1 S1 S0 S1 S0 I0 S0 close");
-    EXPECT_EQ(g.time.now(), 12ms);
-    g.time.advance(3s); // the indicator timer was stopped too
+    g.time.advance(3s); // the indicator timer and the player were stopped too
     EXPECT_EQ(g.lines.ignored(), 0);
 }
 
-TEST(PulmarkWaveEngine, CloseDuringANestedRunEndsBothLoopsOnce) {
+TEST(PulmarkWaveEngine, CloseAfterOnWhileRunningEndsTheWaveOnce) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
     int closeReady = 0;
     g.engine.onCloseReady = [&] {
         ++closeReady;
-        EXPECT_EQ(g.engine.loopDepth(), 0);
         EXPECT_TRUE(g.engine.requestClose());
     };
     g.at(1, [&] { g.engine.turnOn(); });
     g.at(8, [&] { EXPECT_FALSE(g.engine.requestClose()); });
     g.engine.turnOn();
+    g.runUntilStopped();
     EXPECT_EQ(closeReady, 1);
     EXPECT_EQ(g.lines.trace(), "I1 S1 S0 I1 S1 S0 I0 S0 close");
+}
+
+// OFF and then a close request in the same cycle: OFF's steps, then the shutdown steps.
+TEST(PulmarkWaveEngine, OffThenCloseInOneCycleRunsBothInOrder) {
+    Generator g;
+    g.enter(EntryMode::Period, "5");
+    g.lines.clear();
+    g.engine.onCloseReady = [&] { EXPECT_TRUE(g.engine.requestClose()); };
+    g.at(1, [&] { g.engine.turnOff(); });
+    g.at(2, [&] { EXPECT_FALSE(g.engine.requestClose()); });
+    g.engine.turnOn();
+    EXPECT_EQ(g.runUntilStopped(), 6ms);
+    EXPECT_EQ(g.lines.trace(), "I1 S1 S0 S0 I1 I0 S0 close");
 }

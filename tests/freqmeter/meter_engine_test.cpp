@@ -2,6 +2,7 @@
 
 #include "QtPrint.h"
 #include "RowNames.h"
+#include "sim/SimField.h"
 #include "sim/VirtualSampling.h"
 #include "sim/VirtualTime.h"
 

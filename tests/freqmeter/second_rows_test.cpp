@@ -2,6 +2,7 @@
 
 #include "FieldWriter.h"
 #include "QtPrint.h"
+#include "sim/SimField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,16 @@
 // Every generator on a port that cannot be opened (absent, or held by another program): the
-// program runs as it would with the port, on its display and its timers, while no line operation
-// takes effect and nothing fails.
+// program runs as it would with the port, on its display, its timers and its line player, while no line
+// operation takes effect and nothing fails.
 
 #include "Keys.h"
+#include "LinePlayer.h"
 #include "PeriodEngine.h"
 #include "QtPrint.h"
 #include "SequenceEngine.h"
 #include "SimEditor.h"
 #include "WaveEngine.h"
 #include "sim/RecordingLines.h"
+#include "sim/SimField.h"
 #include "sim/VirtualTime.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +25,17 @@ struct Generator {
     const char* name;
     // Starts the generator, drives the signal high by hand, runs it a while and shuts it down,
     // checking on the way that it goes on as usual.
-    std::function<void(RecordingLines&, VirtualTime&)> play;
+    std::function<void(RecordingLines&, VirtualTime&, LinePlayer&)> play;
 };
 
 void PrintTo(const Generator& g, std::ostream* os) {
     *os << g.name;
 }
 
-void playVorlen(RecordingLines& lines, VirtualTime& time) {
+void playVorlen(RecordingLines& lines, VirtualTime& time, LinePlayer& player) {
     SimField period{8}, length{7}, step{7};
     SimEditor editor;
-    vorlen::SequenceEngine engine{lines, time, time, period, length, step, editor};
+    vorlen::SequenceEngine engine{lines, time, time, player, period, length, step, editor};
     editor.onChange = [&] { engine.sequenceChanged(); };
     engine.startUp();
     editor.type(QStringLiteral("0101"));
@@ -46,23 +48,24 @@ void playVorlen(RecordingLines& lines, VirtualTime& time) {
     engine.shutDown();
 }
 
-void playPulmark(RecordingLines& lines, VirtualTime& time) {
+void playPulmark(RecordingLines& lines, VirtualTime& time, LinePlayer& player) {
     SimField period{3, true, QStringLiteral("0")}, frequency{8, true, QStringLiteral("0")},
         duty{2, true, QStringLiteral("50")};
-    pulmark::WaveEngine engine{lines, time, time, time, time, period, frequency, duty, QStringLiteral(",")};
+    pulmark::WaveEngine engine{lines, time, time, player, period, frequency, duty, QStringLiteral(",")};
     engine.startUp();
     typeKeys(engine, "5");
     engine.setSignalHigh();
     time.post(20ms, [&] { engine.turnOff(); });
     engine.turnOn();
-    EXPECT_EQ(time.now(), 24ms) << "the wave loop kept its timing";
-    EXPECT_EQ(time.pumps(), 4) << "and its event handling";
+    while (engine.running() && time.now() < 1min)
+        time.advance(50us);
+    EXPECT_EQ(time.now(), 24ms) << "the wave kept its timing and stopped at its cycle's end";
     EXPECT_TRUE(engine.requestClose());
 }
 
-void playLunnick(RecordingLines& lines, VirtualTime& time) {
+void playLunnick(RecordingLines& lines, VirtualTime& time, LinePlayer& player) {
     SimField display(4);
-    lunnick::PeriodEngine engine(lines, time, time, display);
+    lunnick::PeriodEngine engine(lines, time, time, player, display);
     engine.startUp();
     typeKeys(engine, "2");
     engine.setSignalHigh();
@@ -81,8 +84,11 @@ class AbsentPort : public testing::TestWithParam<Generator> {};
 TEST_P(AbsentPort, NoLineOperationTakesEffectAndTheProgramGoesOn) {
     VirtualTime time;
     RecordingLines lines(time);
+    LinePlayer player(lines, time, time, time);
+    time.addTimingLoop(player);
     lines.failOpen();
-    GetParam().play(lines, time);
+    GetParam().play(lines, time, player);
+    time.removeTimingLoop(player);
     EXPECT_EQ(lines.trace(), "");
     EXPECT_FALSE(lines.isOpen());
     EXPECT_GT(lines.ignored(), 0) << "the generator still drove its lines";

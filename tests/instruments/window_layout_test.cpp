@@ -2,13 +2,19 @@
 // and how big it is, and the toolbar's buttons left to right. Each position is given inside its
 // enclosing element, as the layout is drawn.
 
-#include "InstrumentWindows.h"
+#include "AboutWindow.h"
+#include "HelpWindow.h"
+#include "LinePlayer.h"
 #include "PortIo.h"
 #include "QtPrint.h"
 #include "freqgen/ConverterWindow.h"
+#include "freqgen/Instrument.h"
 #include "freqgen/MainWindow.h"
+#include "freqmeter/Instrument.h"
 #include "freqmeter/MainWindow.h"
+#include "periodgen/Instrument.h"
 #include "periodgen/MainWindow.h"
+#include "seqgen/Instrument.h"
 #include "seqgen/MainWindow.h"
 #include "sim/RecordingLines.h"
 #include "sim/VirtualSampling.h"
@@ -32,6 +38,7 @@ struct Rig {
     };
     VirtualTime time;
     RecordingLines lines{time};
+    LinePlayer player{lines, time, time, time};
     QuietPort port;
     brenlo::VirtualSampling sampling{time, std::chrono::microseconds(100)};
 };
@@ -87,28 +94,29 @@ void addKeypad(std::vector<Element>& to, const std::string& in, int top) {
 }
 
 Layout vorlenMain() {
-    Layout l{"vorlen_main",
-             [](Rig& r) { return std::make_unique<vorlen::MainWindow>(1, r.lines, r.time, r.time); },
-             {306, 263},
-             {{"toolbar", "ToolBar1", 0, "", {0, 0}, {-1, 26}},
-              {"sequence editor", "RichEdit1", 0, "", {0, 28}, {305, 109}},
-              {"display frame", "Panel1", 0, "", {0, 140}, {194, 93}},
-              {"black panel", "Panel3", 0, "display frame", {4, 4}, {186, 85}},
-              {"keypad panel", "Panel2", 0, "", {200, 140}, {105, 122}},
-              {"ON/OFF panel", "Panel4", 0, "", {0, 236}, {194, 26}},
-              {"OFF", "SpeedButton2", 0, "ON/OFF panel", {24, 4}, {58, 17}},
-              {"ON", "SpeedButton1", 0, "ON/OFF panel", {112, 4}, {58, 17}}},
-             {{"ToolButton2", "Nowy"},
-              {"ToolButton3", "Otwórz"},
-              {"ToolButton4", "Zapisz"},
-              {"ToolButton6", "Ustaw na wyjściu stan wysoki"},
-              {"ToolButton7", "Ustaw na wyjściu stan niski"},
-              {"ToolButton9", "Praca sekwencyjna"},
-              {"ToolButton10", "Praca w pętli"},
-              {"ToolButton12", "Sekwencja zapisana"},
-              {"ToolButton13", "Sekwencja losowa"},
-              {"ToolButton15", "O Programie..."},
-              {"ToolButton16", "Pomoc"}}};
+    Layout l{
+        "vorlen_main",
+        [](Rig& r) { return std::make_unique<vorlen::MainWindow>(1, r.lines, r.time, r.time, r.player); },
+        {306, 263},
+        {{"toolbar", "ToolBar1", 0, "", {0, 0}, {-1, 26}},
+         {"sequence editor", "RichEdit1", 0, "", {0, 28}, {305, 109}},
+         {"display frame", "Panel1", 0, "", {0, 140}, {194, 93}},
+         {"black panel", "Panel3", 0, "display frame", {4, 4}, {186, 85}},
+         {"keypad panel", "Panel2", 0, "", {200, 140}, {105, 122}},
+         {"ON/OFF panel", "Panel4", 0, "", {0, 236}, {194, 26}},
+         {"OFF", "SpeedButton2", 0, "ON/OFF panel", {24, 4}, {58, 17}},
+         {"ON", "SpeedButton1", 0, "ON/OFF panel", {112, 4}, {58, 17}}},
+        {{"ToolButton2", "Nowy"},
+         {"ToolButton3", "Otwórz"},
+         {"ToolButton4", "Zapisz"},
+         {"ToolButton6", "Ustaw na wyjściu stan wysoki"},
+         {"ToolButton7", "Ustaw na wyjściu stan niski"},
+         {"ToolButton9", "Praca sekwencyjna"},
+         {"ToolButton10", "Praca w pętli"},
+         {"ToolButton12", "Sekwencja zapisana"},
+         {"ToolButton13", "Sekwencja losowa"},
+         {"ToolButton15", "O Programie..."},
+         {"ToolButton16", "Pomoc"}}};
     addCells(l.elements, "black panel", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 4);
     addCells(l.elements, "black panel", {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 31);
     addCells(l.elements, "black panel", {21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 58);
@@ -117,27 +125,26 @@ Layout vorlenMain() {
 }
 
 Layout pulmarkMain() {
-    Layout l{"pulmark_main",
-             [](Rig& r) {
-                 return std::make_unique<pulmark::MainWindow>(1, r.lines, r.time, r.time, r.time, r.time);
-             },
-             {321, 181},
-             {{"toolbar", "ToolBar1", 0, "", {0, 0}, {321, 26}},
-              {"main panel", "Panel1", 0, "", {0, 28}, {321, 153}},
-              {"display frame", "Image1", 2, "main panel", {8, 8}, {194, 94}},
-              {"black panel", "Image1", 1, "display frame", {4, 4}, {186, 86}},
-              {"ON/OFF panel", "SpeedButton1", 1, "main panel", {8, 108}, {194, 37}},
-              {"OFF", "SpeedButton2", 0, "ON/OFF panel", {32, 10}, {57, 17}},
-              {"ON", "SpeedButton1", 0, "ON/OFF panel", {104, 10}, {57, 17}},
-              {"keypad panel", "Button1", 1, "main panel", {208, 8}, {105, 137}},
-              {"f [ms]", "SpeedButton3", 0, "keypad panel", {8, 8}, {41, 17}},
-              {"%", "SpeedButton4", 0, "keypad panel", {56, 8}, {41, 17}}},
-             {{"ToolButton2", "Wyjście"},
-              {"ToolButton4", "Ustaw na wyjściu stan wysoki"},
-              {"ToolButton5", "Ustaw na wyjściu stan niski"},
-              {"ToolButton7", "Przelicz Hz na ms"},
-              {"ToolButton9", "O Programie..."},
-              {"ToolButton10", "Pomoc"}}};
+    Layout l{
+        "pulmark_main",
+        [](Rig& r) { return std::make_unique<pulmark::MainWindow>(1, r.lines, r.time, r.time, r.player); },
+        {321, 181},
+        {{"toolbar", "ToolBar1", 0, "", {0, 0}, {321, 26}},
+         {"main panel", "Panel1", 0, "", {0, 28}, {321, 153}},
+         {"display frame", "Image1", 2, "main panel", {8, 8}, {194, 94}},
+         {"black panel", "Image1", 1, "display frame", {4, 4}, {186, 86}},
+         {"ON/OFF panel", "SpeedButton1", 1, "main panel", {8, 108}, {194, 37}},
+         {"OFF", "SpeedButton2", 0, "ON/OFF panel", {32, 10}, {57, 17}},
+         {"ON", "SpeedButton1", 0, "ON/OFF panel", {104, 10}, {57, 17}},
+         {"keypad panel", "Button1", 1, "main panel", {208, 8}, {105, 137}},
+         {"f [ms]", "SpeedButton3", 0, "keypad panel", {8, 8}, {41, 17}},
+         {"%", "SpeedButton4", 0, "keypad panel", {56, 8}, {41, 17}}},
+        {{"ToolButton2", "Wyjście"},
+         {"ToolButton4", "Ustaw na wyjściu stan wysoki"},
+         {"ToolButton5", "Ustaw na wyjściu stan niski"},
+         {"ToolButton7", "Przelicz Hz na ms"},
+         {"ToolButton9", "O Programie..."},
+         {"ToolButton10", "Pomoc"}}};
     addCells(l.elements, "black panel", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 4);
     addCells(l.elements, "black panel", {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 32);
     addCells(l.elements, "black panel", {21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 60);
@@ -162,24 +169,25 @@ Layout pulmarkConverter() {
 }
 
 Layout lunnickMain() {
-    Layout l{"lunnick_main",
-             [](Rig& r) { return std::make_unique<lunnick::MainWindow>(1, r.lines, r.time, r.time); },
-             {217, 149},
-             {{"toolbar", "ToolBar1", 0, "", {0, 0}, {217, 26}},
-              {"main panel", "Panel1", 0, "", {0, 28}, {217, 121}},
-              {"display frame", "Panel2", 0, "main panel", {8, 8}, {87, 39}},
-              {"black panel", "Panel3", 0, "display frame", {4, 4}, {78, 31}},
-              {"run panel", "Panel4", 0, "main panel", {8, 56}, {87, 57}},
-              {"ON", "SpeedButton1", 0, "run panel", {8, 8}, {72, 17}},
-              {"OFF", "SpeedButton2", 0, "run panel", {8, 33}, {72, 17}},
-              {"keypad panel", "Panel5", 0, "main panel", {104, 8}, {105, 105}}},
-             {{"ToolButton2", "Wyjście"},
-              {"ToolButton4", "Ustaw na wyjściu stan wysoki"},
-              {"ToolButton5", "Ustaw na wyjściu stan niski"},
-              {"ToolButton7", "sekundy"},
-              {"ToolButton8", "minuty"},
-              {"ToolButton10", "O Programie..."},
-              {"ToolButton11", "Pomoc"}}};
+    Layout l{
+        "lunnick_main",
+        [](Rig& r) { return std::make_unique<lunnick::MainWindow>(1, r.lines, r.time, r.time, r.player); },
+        {217, 149},
+        {{"toolbar", "ToolBar1", 0, "", {0, 0}, {217, 26}},
+         {"main panel", "Panel1", 0, "", {0, 28}, {217, 121}},
+         {"display frame", "Panel2", 0, "main panel", {8, 8}, {87, 39}},
+         {"black panel", "Panel3", 0, "display frame", {4, 4}, {78, 31}},
+         {"run panel", "Panel4", 0, "main panel", {8, 56}, {87, 57}},
+         {"ON", "SpeedButton1", 0, "run panel", {8, 8}, {72, 17}},
+         {"OFF", "SpeedButton2", 0, "run panel", {8, 33}, {72, 17}},
+         {"keypad panel", "Panel5", 0, "main panel", {104, 8}, {105, 105}}},
+        {{"ToolButton2", "Wyjście"},
+         {"ToolButton4", "Ustaw na wyjściu stan wysoki"},
+         {"ToolButton5", "Ustaw na wyjściu stan niski"},
+         {"ToolButton7", "sekundy"},
+         {"ToolButton8", "minuty"},
+         {"ToolButton10", "O Programie..."},
+         {"ToolButton11", "Pomoc"}}};
     addCells(l.elements, "black panel", {1, 2, 3, 4}, 4);
     addKeypad(l.elements, "keypad panel", 8);
     return l;
@@ -208,11 +216,11 @@ Layout brenloMain() {
 }
 
 // A deliverable's About window; the separator runs from x = bevelFrom to bevelTo.
-template <class About>
-Layout about(const char* name, int port, QSize client, int bevelFrom = 8, int bevelTo = 345) {
+Layout about(const char* name, int comPort, const InstrumentInfo& instrument, QSize client, int bevelFrom = 8,
+             int bevelTo = 345) {
     return {name,
-            [port](Rig&) {
-                return std::make_unique<About>(port, nullptr, MemoryStatus{536870912, 198642237});
+            [comPort, &instrument](Rig&) {
+                return std::make_unique<AboutWindow>(comPort, instrument, MemoryStatus{536870912, 198642237});
             },
             client,
             {{"picture", "Image1", 0, "", {16, 16}, {32, 32}},
@@ -230,9 +238,9 @@ Layout about(const char* name, int port, QSize client, int bevelFrom = 8, int be
 }
 
 // A deliverable's Help window: its text box fills the client area.
-template <class Help> Layout help(const char* name, int port, QSize client) {
+Layout help(const char* name, int comPort, const InstrumentInfo& instrument, QSize client) {
     return {name,
-            [port](Rig&) { return std::make_unique<Help>(port); },
+            [comPort, &instrument](Rig&) { return std::make_unique<HelpWindow>(comPort, instrument); },
             client,
             {{"text box", "Memo1", 0, "", {0, 0}, client}},
             {}};
@@ -245,20 +253,20 @@ std::vector<Layout> layouts() {
             pulmarkConverter(),
             lunnickMain(),
             brenloMain(),
-            about<vorlen::TForm2>("vorlen_com1_about", 1, {351, 191}, 16, 337),
-            about<vorlen::TForm2>("vorlen_com2_about", 2, {351, 191}, 16, 337),
-            about<pulmark::TForm3>("pulmark_com1_about", 1, {349, 190}),
-            about<pulmark::TForm3>("pulmark_com2_about", 2, {349, 190}),
-            about<lunnick::TForm3>("lunnick_com1_about", 1, {349, 192}),
-            about<brenlo::TForm3>("brenlo_com1_about", 1, {349, 190}),
-            about<brenlo::TForm3>("brenlo_com2_about", 2, {349, 190}),
-            help<vorlen::TForm4>("vorlen_com1_help", 1, tallHelp),
-            help<vorlen::TForm4>("vorlen_com2_help", 2, tallHelp),
-            help<pulmark::TForm4>("pulmark_com1_help", 1, tallHelp),
-            help<pulmark::TForm4>("pulmark_com2_help", 2, tallHelp),
-            help<lunnick::TForm4>("lunnick_com1_help", 1, {388, 285}),
-            help<brenlo::TForm4>("brenlo_com1_help", 1, {392, 249}),
-            help<brenlo::TForm4>("brenlo_com2_help", 2, {392, 249})};
+            about("vorlen_com1_about", 1, vorlen::kInstrument, {351, 191}, 16, 337),
+            about("vorlen_com2_about", 2, vorlen::kInstrument, {351, 191}, 16, 337),
+            about("pulmark_com1_about", 1, pulmark::kInstrument, {349, 190}),
+            about("pulmark_com2_about", 2, pulmark::kInstrument, {349, 190}),
+            about("lunnick_com1_about", 1, lunnick::kInstrument, {349, 192}),
+            about("brenlo_com1_about", 1, brenlo::kInstrument, {349, 190}),
+            about("brenlo_com2_about", 2, brenlo::kInstrument, {349, 190}),
+            help("vorlen_com1_help", 1, vorlen::kInstrument, tallHelp),
+            help("vorlen_com2_help", 2, vorlen::kInstrument, tallHelp),
+            help("pulmark_com1_help", 1, pulmark::kInstrument, tallHelp),
+            help("pulmark_com2_help", 2, pulmark::kInstrument, tallHelp),
+            help("lunnick_com1_help", 1, lunnick::kInstrument, {388, 285}),
+            help("brenlo_com1_help", 1, brenlo::kInstrument, {392, 249}),
+            help("brenlo_com2_help", 2, brenlo::kInstrument, {392, 249})};
 }
 
 class WindowLayout : public testing::TestWithParam<Layout> {

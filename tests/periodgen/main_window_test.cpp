@@ -17,8 +17,12 @@ namespace {
 struct LunnickWindow : testing::Test {
     VirtualTime time{10h};
     RecordingLines lines{time};
-    MainWindow window{1, lines, time, time};
+    LinePlayer player{lines, time, time, time};
+    MainWindow window{1, lines, time, time, player};
     PanelProbe probe{window, window.strip()};
+
+    LunnickWindow() { time.addTimingLoop(player); }
+    ~LunnickWindow() override { time.removeTimingLoop(player); }
 
     template <class W = QWidget> W* control(const char* name) { return probe.find<W>(name); }
     void click(const char* name) { probe.click(name); }
@@ -51,7 +55,7 @@ TEST_F(LunnickWindow, EntryAndRun) {
     click("SpeedButton1");
     EXPECT_TRUE(control<QPushButton>("SpeedButton1")->isChecked());
     EXPECT_FALSE(control<QPushButton>("SpeedButton2")->isChecked());
-    EXPECT_EQ(window.engine().halfPeriodTimer().interval(), 210000);
+    EXPECT_EQ(window.engine().runHalfMs(), 210000);
 
     for (const char* name :
          {"Button1", "Button10", "Button11", "ToolButton4", "ToolButton5", "ToolButton7", "ToolButton8"})

@@ -3,6 +3,7 @@
 #include "PeriodEngine.h"
 #include "QtPrint.h"
 #include "sim/RecordingLines.h"
+#include "sim/SimField.h"
 #include "sim/VirtualTime.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,34 @@ namespace {
 
 constexpr std::int64_t kLongestHalfMs = 299970000;
 
-// A started generator on virtual time; the wall clock starts at a second ending in 0.
-template <class Base = testing::Test> struct Started : Base {
-    VirtualTime time{10h};
-    RecordingLines lines{time};
-    SimField display{4};
-    PeriodEngine engine{lines, time, time, display};
+// A generator on virtual time, its player's loop run at its deadlines as the timing thread would.
+// timers: the engine's GUI timers (the indicator), by default on the same virtual time.
+struct Rig {
+    explicit Rig(Nanos wallStart = Nanos(0), TimerFactory* timers = nullptr)
+        : time(wallStart), engine(lines, time, timers ? *timers : time, player, display) {
+        time.addTimingLoop(player);
+    }
+    ~Rig() { time.removeTimingLoop(player); }
 
+    // From now on `flags` gets the phase flag as each reported half leaves it.
+    void watchPhase() {
+        player.onStep = [this, engineStep = player.onStep](const PlayedStep& s) {
+            engineStep(s);
+            flags += engine.phase().text().toStdString();
+        };
+    }
+
+    VirtualTime time;
+    RecordingLines lines{time};
+    LinePlayer player{lines, time, time, time};
+    SimField display{4};
+    PeriodEngine engine;
+    std::string flags;
+};
+
+// A started generator; the wall clock starts at a second ending in 0.
+template <class Base = testing::Test> struct Started : Base, Rig {
+    Started() : Rig(10h) {}
     void SetUp() override {
         engine.startUp();
         lines.clear();
@@ -61,10 +83,8 @@ template <class Case> std::string caseName(const testing::TestParamInfo<Case>& i
 } // namespace
 
 TEST(LunnickStartUp, IdleWithRestingLevelsAndAZero) {
-    VirtualTime t;
-    RecordingLines l(t);
-    SimField d(4);
-    PeriodEngine e(l, t, t, d);
+    Rig rig;
+    auto [l, d, e] = std::tie(rig.lines, rig.display, rig.engine);
     e.startUp();
     EXPECT_EQ(l.trace(), "open S0 I1");
     EXPECT_EQ(d.shown(), QStringLiteral("   0"));
@@ -73,7 +93,8 @@ TEST(LunnickStartUp, IdleWithRestingLevelsAndAZero) {
     EXPECT_FALSE(e.running());
     EXPECT_TRUE(e.controlsEnabled());
     EXPECT_EQ(e.unit(), Unit::Seconds);
-    EXPECT_FALSE(e.halfPeriodTimer().isEnabled());
+    EXPECT_FALSE(rig.player.playing());
+    EXPECT_EQ(e.runHalfMs(), 0);
     EXPECT_FALSE(e.indicatorTimer().isEnabled());
     EXPECT_EQ(e.indicatorTimer().interval(), 1000);
 }
@@ -109,8 +130,8 @@ TEST_P(LunnickHalfPeriod, FromValueAndUnit) {
     else
         engine.selectSeconds();
     engine.turnOn();
-    EXPECT_EQ(engine.halfPeriodTimer().interval(), c.halfMs);
-    EXPECT_TRUE(engine.halfPeriodTimer().isEnabled());
+    EXPECT_EQ(engine.runHalfMs(), c.halfMs);
+    EXPECT_EQ(player.nextDeadline(), time.now() + std::chrono::milliseconds(c.halfMs));
     EXPECT_TRUE(engine.indicatorTimer().isEnabled());
     EXPECT_EQ(display.shown(), QString::fromLatin1(c.shown));
 }
@@ -175,10 +196,8 @@ TEST_F(Lunnick, SecondOnKeepsTheRhythm) {
 // half, half a period after ON.
 TEST_P(LunnickPhase, FlagCarriesAcrossRuns) {
     const PhaseCase& c = GetParam();
-    VirtualTime t;
-    RecordingLines l(t);
-    SimField d(4);
-    PeriodEngine e(l, t, t, d);
+    Rig rig;
+    auto [t, l, e] = std::tie(rig.time, rig.lines, rig.engine);
     e.startUp();
     e.turnOn();
     t.advance(c.stopAt);
@@ -186,7 +205,7 @@ TEST_P(LunnickPhase, FlagCarriesAcrossRuns) {
     e.turnOff();
     EXPECT_EQ(l.trace(), "S0 I1");
     EXPECT_EQ(e.phase().text(), QString::fromLatin1(c.flag));
-    EXPECT_FALSE(e.halfPeriodTimer().isEnabled());
+    EXPECT_FALSE(rig.player.playing());
     EXPECT_FALSE(e.indicatorTimer().isEnabled());
     t.advance(5s);
     EXPECT_EQ(l.trace(), "S0 I1") << "nothing ticks while idle";
@@ -238,36 +257,12 @@ TEST_F(Lunnick, UnitButtons) {
     EXPECT_EQ(notified, 3);
 }
 
-namespace {
-
-// The indicator timer would tick some 3e8 times over the years of virtual time below; it gets a
-// clock of its own that never moves, so only the half-period timer runs.
-class HalfPeriodTimerOnly final : public TimerFactory {
-public:
-    explicit HalfPeriodTimerOnly(VirtualTime& time) : time_(time) {}
-    std::unique_ptr<Timer> createTimer() override {
-        auto timer = first_ ? still_.createTimer() : time_.createTimer();
-        if (!first_)
-            first_ = timer.get();
-        return timer;
-    }
-    const Timer* first() const { return first_; }
-
-private:
-    VirtualTime& time_;
-    VirtualTime still_;
-    const Timer* first_ = nullptr;
-};
-
-} // namespace
-
+// The indicator timer would tick some 3e8 times over the years of virtual time below; it runs on a
+// time of its own that never moves, so only the player's halves come.
 TEST(LunnickLongest, ThousandHalvesOfTheLongestPeriodStayOnTheGrid) {
-    VirtualTime time;
-    HalfPeriodTimerOnly timers(time);
-    RecordingLines lines(time, 1100);
-    SimField display(4);
-    PeriodEngine engine(lines, time, timers, display);
-    ASSERT_EQ(&engine.halfPeriodTimer(), timers.first());
+    VirtualTime still;
+    Rig rig(Nanos(0), &still);
+    auto [time, lines, engine] = std::tie(rig.time, rig.lines, rig.engine);
     engine.startUp();
     typeKeys(engine, "9999");
     engine.selectMinutes();
@@ -284,6 +279,7 @@ TEST(LunnickLongest, ThousandHalvesOfTheLongestPeriodStayOnTheGrid) {
         ASSERT_EQ(at, static_cast<double>(kLongestHalfMs) * k) << "half " << k;
         ASSERT_EQ(level, k % 2) << "half " << k;
     }
+    EXPECT_EQ(engine.phase().text(), QStringLiteral("0")) << "an even number of halves reported";
 }
 
 TEST_F(Lunnick, CloseWhileRunning) {
@@ -298,6 +294,70 @@ TEST_F(Lunnick, CloseWhileRunning) {
     time.advance(10s);
     EXPECT_EQ(lines.trace(), "I0 S0 close");
     EXPECT_EQ(lines.ignored(), 0) << "no tick reaches the closed port";
+}
+
+// The GUI thread busy for 2.6 s: the edges keep their grid, and the halves' reports, late, still
+// turn the flag once each, in order.
+TEST_F(Lunnick, LateReportsStillTurnTheFlagOncePerHalf) {
+    watchPhase();
+    engine.turnOn();
+    time.waitUntil(2600ms);
+    EXPECT_EQ(lines.signalTrace(), "10101");
+    EXPECT_EQ(engine.phase().text(), QStringLiteral("0")) << "nothing reported yet";
+    time.advance(0ms);
+    EXPECT_EQ(flags, "10101");
+    const LevelChanges edges = levelChanges(lines, RecordingLines::Op::Signal);
+    for (std::size_t k = 0; k < edges.size(); ++k)
+        EXPECT_EQ(edges[k].first, 500.0 * static_cast<double>(k + 1));
+}
+
+// OFF before the first edge, on an edge, mid-half and with reports still pending: the line goes
+// low at once, every half played has turned the flag by then, and nothing plays afterwards.
+TEST(LunnickOff, AtAnyMoment) {
+    struct Case {
+        const char* name;
+        Nanos offAt;
+        bool guiBusy; // the GUI thread blocked until OFF: no report delivered before it
+        const char* played;
+    } const cases[] = {
+        {"before the first edge", 499ms, false, ""},
+        {"on the first edge", 500ms, false, "1"},
+        {"mid-half", 1700ms, false, "101"},
+        {"reports pending", 1700ms, true, "101"},
+        {"on an edge, reports pending", 2000ms, true, "1010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.engine.startUp();
+        rig.lines.clear();
+        rig.watchPhase();
+        rig.engine.turnOn();
+        if (c.guiBusy)
+            rig.time.waitUntil(c.offAt);
+        else
+            rig.time.advance(c.offAt);
+        rig.engine.turnOff();
+        rig.flags += '|';
+        rig.time.advance(10s);
+        EXPECT_EQ(rig.flags, std::string(c.played) + "|");
+        EXPECT_EQ(rig.lines.signalTrace(), std::string(c.played) + "0");
+        EXPECT_TRUE(rig.lines.trace().ends_with("S0 I1")) << rig.lines.trace();
+        EXPECT_FALSE(rig.player.playing());
+    }
+}
+
+// Closing while halves are played but not yet reported: the reports come first, then the closing
+// levels, and nothing reaches the closed port.
+TEST_F(Lunnick, CloseWithReportsPending) {
+    engine.turnOn();
+    time.waitUntil(1200ms);
+    engine.shutDown();
+    EXPECT_EQ(engine.phase().text(), QStringLiteral("0"));
+    time.advance(10s);
+    EXPECT_EQ(lines.trace(), "S1 S0 I0 S0 close");
+    EXPECT_EQ(lines.ignored(), 0);
+    EXPECT_FALSE(player.playing());
 }
 
 TEST_F(Lunnick, PortVanishingMidRunLeavesTheRunGoing) {

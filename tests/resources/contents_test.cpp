@@ -1,5 +1,8 @@
+#include "../../freqgen/Instrument.h"
+#include "../../freqmeter/Instrument.h"
+#include "../../periodgen/Instrument.h"
+#include "../../seqgen/Instrument.h"
 #include "HelpWindow.h"
-#include "InstrumentWindows.h"
 
 #include <QFile>
 #include <QImage>
@@ -9,7 +12,7 @@ namespace {
 
 struct Guide {
     const char* name;
-    Instrument instrument;
+    const InstrumentInfo* instrument;
     int port;
     const char* program;
     std::vector<const char*> headings; // with their indentation
@@ -38,13 +41,13 @@ std::vector<Guide> guides() {
                                           "     POMIAR CZĘSTOTLIWOŚCI", "     PASEK PRZYCISKÓW",
                                           "     UWAGA"};
     return {
-        {"vorlen_com1", Instrument::Vorlen, 1, "Vorlen", vorlen},
-        {"vorlen_com2", Instrument::Vorlen, 2, "Vorlen", vorlen},
-        {"pulmark_com1", Instrument::Pulmark, 1, "Pulmark", pulmark},
-        {"pulmark_com2", Instrument::Pulmark, 2, "Pulmark", pulmark},
-        {"lunnick_com1", Instrument::Lunnick, 1, "Lunnick", lunnick},
-        {"brenlo_com1", Instrument::Brenlo, 1, "Brenlo", brenlo},
-        {"brenlo_com2", Instrument::Brenlo, 2, "Brenlo", brenlo},
+        {"vorlen_com1", &vorlen::kInstrument, 1, "Vorlen", vorlen},
+        {"vorlen_com2", &vorlen::kInstrument, 2, "Vorlen", vorlen},
+        {"pulmark_com1", &pulmark::kInstrument, 1, "Pulmark", pulmark},
+        {"pulmark_com2", &pulmark::kInstrument, 2, "Pulmark", pulmark},
+        {"lunnick_com1", &lunnick::kInstrument, 1, "Lunnick", lunnick},
+        {"brenlo_com1", &brenlo::kInstrument, 1, "Brenlo", brenlo},
+        {"brenlo_com2", &brenlo::kInstrument, 2, "Brenlo", brenlo},
     };
 }
 
@@ -58,7 +61,7 @@ class Guides : public testing::TestWithParam<Guide> {};
 
 TEST_P(Guides, ReadAsTheHelpWindowShowsThem) {
     const Guide& g = GetParam();
-    const QStringList lines = loadGuide(guidePath(g.instrument, g.port));
+    const QStringList lines = loadGuide(guidePath(*g.instrument, g.port));
     ASSERT_GT(lines.size(), 10);
     EXPECT_TRUE(lines.first().isEmpty()) << "a guide starts with an empty line";
 
@@ -90,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(AllDeliverables, Guides, testing::ValuesIn(guides()),
                          [](const testing::TestParamInfo<Guide>& info) { return info.param.name; });
 
 TEST(Guides, TheTwoBuildsOfAnInstrumentDifferOnlyInThePort) {
-    for (Instrument i : {Instrument::Vorlen, Instrument::Pulmark, Instrument::Brenlo}) {
-        QString com1 = loadGuide(guidePath(i, 1)).join(QLatin1Char('\n'));
-        const QString com2 = loadGuide(guidePath(i, 2)).join(QLatin1Char('\n'));
+    for (const InstrumentInfo* i : {&vorlen::kInstrument, &pulmark::kInstrument, &brenlo::kInstrument}) {
+        QString com1 = loadGuide(guidePath(*i, 1)).join(QLatin1Char('\n'));
+        const QString com2 = loadGuide(guidePath(*i, 2)).join(QLatin1Char('\n'));
         EXPECT_NE(com1, com2);
         EXPECT_EQ(com1.replace(QLatin1String("COM 1"), QLatin1String("COM 2")).toStdString(),
                   com2.toStdString());

@@ -48,10 +48,14 @@ private:
 const QColor kRed(255, 0, 0);
 
 struct Window {
+    Window() { time.addTimingLoop(player); }
+    ~Window() { time.removeTimingLoop(player); }
+
     VirtualTime time;
     RecordingLines lines{time};
+    LinePlayer player{lines, time, time, time};
     ScriptedDialogs dialogs;
-    MainWindow form{1, lines, time, time, &dialogs};
+    MainWindow form{1, lines, time, time, player, &dialogs};
     // The row letters are fixed red pictures; so is the blank cell after "l=" and "s=", read as '_'.
     PanelProbe probe = PanelProbe(form, form.glyphs())
                            .withFixed(dots::t, kRed, u't')

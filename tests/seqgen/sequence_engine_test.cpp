@@ -3,11 +3,13 @@
 #include "SequenceEngine.h"
 #include "SimEditor.h"
 #include "sim/RecordingLines.h"
+#include "sim/SimField.h"
 #include "sim/VirtualTime.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -27,22 +29,26 @@ public:
     std::vector<std::string> history;
 };
 
-// The generator as the program wires it, on virtual time with recording lines.
+// The generator as the program wires it, on virtual time with recording lines; virtual time runs the
+// player's loop in place of its timing thread.
 struct Generator {
     VirtualTime time;
     RecordingLines lines{time};
+    LinePlayer player{lines, time, time, time};
     SimField period{8};
     SimField length{7};
     HistoryField step{7};
     SimEditor editor;
-    SequenceEngine engine{lines, time, time, period, length, step, editor};
+    SequenceEngine engine{lines, time, time, player, period, length, step, editor};
 
     explicit Generator(const QString& text = {}) {
+        time.addTimingLoop(player);
         editor.onChange = [this] { engine.sequenceChanged(); };
         engine.startUp();
         if (!text.isEmpty())
             editor.type(text);
     }
+    ~Generator() { time.removeTimingLoop(player); }
     // The signal line's level at the end of each of the next n periods of `periodMs`.
     std::string levels(int n, std::chrono::milliseconds periodMs) {
         std::string out;
@@ -69,7 +75,8 @@ TEST(SequenceEngine, StartUpOpensThePortAndShowsTheInitialValues) {
 }
 
 // Single run of "001201" at 1000 ms: each step at its second, the pulse of "2", the end step's
-// short high, the indicator following the clock's seconds, and the step row counting to 7 then 0.
+// short high, the indicator following the clock's seconds, and the step row counting to 7 then 0. At
+// 7 s the indicator tick due at that moment comes before the end step's report reaches the engine.
 TEST(SequenceEngine, WorkedExampleSingleRun) {
     Generator g(QStringLiteral("001201"));
     g.lines.clear();
@@ -85,13 +92,14 @@ TEST(SequenceEngine, WorkedExampleSingleRun) {
                                    "4000:S1 4000:S0 4000:I0 "
                                    "5000:I1 "
                                    "6000:S1 6000:I0 "
-                                   "7000:S1 7000:S0 7000:I1");
+                                   "7000:S1 7000:S0 7000:I1 7000:I1");
     EXPECT_EQ(g.step.history, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "0"}));
-    EXPECT_EQ(g.engine.secondsDigit().text(), QString("6")); // the digit the last indicator tick sampled
+    EXPECT_EQ(g.engine.secondsDigit().text(), QString("7")); // the digit the last indicator tick sampled
     EXPECT_FALSE(g.engine.onDown());
     EXPECT_TRUE(g.engine.controlsEnabled());
     EXPECT_TRUE(g.editor.enabled);
-    EXPECT_FALSE(g.engine.stepTimer().isEnabled());
+    EXPECT_FALSE(g.engine.running());
+    EXPECT_FALSE(g.player.playing());
     EXPECT_FALSE(g.engine.indicatorTimer().isEnabled());
 }
 
@@ -229,20 +237,36 @@ INSTANTIATE_TEST_SUITE_P(SequenceEngine, Keypad,
                                          KeyCase{"D7", "07", "      07"}, KeyCase{"D250", "0250", "    0250"},
                                          KeyCase{"5555D12", "012", "     012"}));
 
-TEST(SequenceEngine, EntryWithALeadingZeroRunsAtItsValue) {
-    Generator g("0");
-    typeKeys(g.engine, "D7");
+// The step counter just before and at the first step's moment, for both sources.
+std::string firstStep(Generator& g, std::chrono::milliseconds period) {
+    std::string out;
     g.engine.turnOn();
-    EXPECT_EQ(g.engine.stepTimer().interval(), 7);
-    EXPECT_EQ(g.engine.randomTimer().interval(), 7);
+    g.time.advance(period - 1us);
+    out += g.lines.signalTrace();
+    g.time.advance(1us);
+    out += '|' + g.lines.signalTrace();
+    g.engine.turnOff();
+    g.lines.clear();
+    return out;
+}
+
+TEST(SequenceEngine, EntryWithALeadingZeroRunsAtItsValue) {
+    Generator g("1");
+    typeKeys(g.engine, "D7");
+    g.lines.clear();
+    EXPECT_EQ(firstStep(g, 7ms), "|1");
+    g.engine.selectRandomBits();
+    EXPECT_EQ(firstStep(g, 7ms), "|0");
 }
 
 TEST(SequenceEngine, EmptyEntryRunsAtOneMillisecondAndTheDisplayKeepsIt) {
-    Generator g("0");
+    Generator g("1");
     typeKeys(g.engine, "D");
+    g.lines.clear();
+    EXPECT_EQ(firstStep(g, 1ms), "|1");
+    g.engine.selectRandomBits();
+    EXPECT_EQ(firstStep(g, 1ms), "|0");
     g.engine.turnOn();
-    EXPECT_EQ(g.engine.stepTimer().interval(), 1);
-    EXPECT_EQ(g.engine.randomTimer().interval(), 1);
     EXPECT_EQ(g.period.shown(), QString("       1"));
     g.engine.turnOff();
     EXPECT_EQ(g.period.shown(), QString("       1"));
@@ -338,7 +362,7 @@ TEST(SequenceEngine, CloseDuringARunEndsItAndLeavesBothLinesLow) {
     g.lines.clear();
     g.engine.shutDown();
     EXPECT_EQ(g.lines.trace(), "I0 S0 close");
-    EXPECT_FALSE(g.engine.stepTimer().isEnabled());
+    EXPECT_FALSE(g.engine.running());
     EXPECT_FALSE(g.engine.indicatorTimer().isEnabled());
     const auto stepsAtClose = g.engine.stepCounter().text();
     g.time.advance(10s);
@@ -352,7 +376,7 @@ TEST(SequenceEngine, CloseDuringARunEndsItAndLeavesBothLinesLow) {
     random.time.advance(3500ms);
     random.lines.clear();
     random.engine.shutDown();
-    EXPECT_FALSE(random.engine.randomTimer().isEnabled());
+    EXPECT_FALSE(random.engine.running());
     random.time.advance(10s);
     EXPECT_EQ(random.lines.trace(), "I0 S0 close");
     EXPECT_EQ(random.lines.ignored(), 0);
@@ -371,4 +395,91 @@ TEST(SequenceEngine, PortVanishingMidRunLeavesTheRunGoingOn) {
     g.engine.shutDown();
     EXPECT_EQ(g.lines.events().size(), recorded);
     EXPECT_GT(g.lines.ignored(), 0);
+}
+
+// The GUI thread may be held up while the player goes on: the line keeps its times, and the engine
+// still takes every step, in order, once the reports arrive.
+TEST(SequenceEngine, LateReportsStillGiveEveryStepInOrder) {
+    const auto run = [](bool blocked) {
+        Generator g("0121");
+        g.engine.selectLoopRun();
+        typeKeys(g.engine, "D10");
+        g.lines.clear();
+        g.step.history.clear();
+        g.engine.turnOn();
+        if (blocked)
+            g.time.waitUntil(g.time.now() + 75ms);
+        g.time.advance(blocked ? 0ms : 75ms);
+        return std::make_tuple(timedTrace(g.lines), g.step.history, g.editor.selectionStart,
+                               g.engine.stepValue().text());
+    };
+    const auto [onTime, onTimeSteps, onTimeSelection, onTimeValue] = run(false);
+    const auto [late, lateSteps, lateSelection, lateValue] = run(true);
+    EXPECT_EQ(late, "10:S0 20:S1 30:S1 30:S0 40:S1 50:S1 60:S0 70:S1");
+    EXPECT_EQ(late, onTime);
+    EXPECT_EQ(lateSteps, (std::vector<std::string>{"1", "2", "3", "4", "5", "0", "1", "2"}));
+    EXPECT_EQ(lateSteps, onTimeSteps);
+    EXPECT_EQ(lateSelection, onTimeSelection);
+    EXPECT_EQ(lateValue, onTimeValue);
+}
+
+// OFF on a step's moment, between steps, or while played steps wait for the GUI thread: the steps
+// played before it are taken first, then OFF's own line operations, and nothing after them.
+TEST(SequenceEngine, OffAtAnyMomentComesAfterThePlayedStepsAndEndsTheRun) {
+    struct Case {
+        const char* name;
+        Nanos at;
+        bool blocked;
+        const char* trace;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"OnAStep", 20ms, false, "10:S1 20:S0 20:I1 20:S0", {"1", "2", "0"}},
+        {"BetweenSteps", 25ms, false, "10:S1 20:S0 25:I1 25:S0", {"1", "2", "0"}},
+        {"WhileStepsWait", 35ms, true, "10:S1 20:S0 30:S1 35:I1 35:S0", {"1", "2", "3", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Generator g("101");
+        typeKeys(g.engine, "D10");
+        g.lines.clear();
+        g.step.history.clear();
+        g.engine.turnOn();
+        if (c.blocked)
+            g.time.waitUntil(c.at);
+        g.time.post(c.at, [&] { g.engine.turnOff(); });
+        g.time.advanceTo(c.at);
+        g.time.advance(100ms);
+        EXPECT_EQ(timedTrace(g.lines), c.trace);
+        EXPECT_EQ(g.step.history, c.steps);
+        EXPECT_FALSE(g.engine.running());
+        EXPECT_FALSE(g.player.playing());
+    }
+
+    // The random source goes on from the last bit played, whether or not it had been reported.
+    Generator random;
+    random.engine.selectRandomBits();
+    typeKeys(random.engine, "D10");
+    random.lines.clear();
+    random.engine.turnOn();
+    random.time.waitUntil(35ms);
+    random.engine.turnOff();
+    random.engine.turnOn();
+    random.time.advance(50ms);
+    EXPECT_EQ(random.lines.signalTrace(), "001"
+                                          "0"
+                                          "00100"); // bits 1-3, OFF, bits 4-8
+}
+
+TEST(SequenceEngine, CloseWhileTheEndOfASingleRunWaitsEndsItFirst) {
+    Generator g("01");
+    typeKeys(g.engine, "D10");
+    g.lines.clear();
+    g.engine.turnOn();
+    g.time.waitUntil(35ms);
+    g.engine.shutDown();
+    g.time.advance(1s);
+    EXPECT_EQ(timedTrace(g.lines), "10:S0 20:S1 30:S1 30:S0 35:I1 35:I0 35:S0 35:close");
+    EXPECT_EQ(g.step.shown(), QString("      0"));
+    EXPECT_EQ(g.lines.ignored(), 0);
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <array>
+
+// What an instrument tells the front panel about itself. Each instrument owns one, as a constexpr
+// value beside its main window; the front panel builds the About and Help windows and the serial
+// lines of a build from it. Texts are UTF-8.
+struct InstrumentInfo {
+    // The About window: its texts and the few places where its layout differs between instruments.
+    struct About {
+        const char* objectName;  // "Form2" or "Form3"
+        const char* caption;     // "O Programie..."
+        const char* versionLine; // Label2
+        const char* notice;      // Label3: the maker's notice
+        const char* freeCaption; // Label8: "Wolne:" or "Wolne"
+        QSize clientSize;
+        int bevelLeft = 8; // Bevel1 runs along y = 88 from bevelLeft to bevelRight
+        int bevelRight = 345;
+    };
+
+    const char* name; // a build is "<name> COM<n>" in its About window
+    About about;
+    QSize helpClientSize;
+    // The resource path of each build's user guide, by COM port (index 0 for COM1); nullptr where
+    // the instrument has no build for that port.
+    std::array<const char*, 2> guides;
+    const char* windowIcon; // 32 x 32, in the title bar and the About window
+    // Whether opening the serial port leaves DTR high (the generators; the meter opens no lines).
+    bool dtrOnOpen = true;
+
+    constexpr bool builtFor(int comPort) const {
+        return comPort >= 1 && comPort <= static_cast<int>(guides.size()) && guides[comPort - 1] != nullptr;
+    }
+};
+
+// "<name> COM<n>". Throws std::invalid_argument for a port the instrument is not built for, as do
+// the functions below.
+QString buildName(const InstrumentInfo& instrument, int comPort);
+// The build's user guide, a Qt resource path.
+QString guidePath(const InstrumentInfo& instrument, int comPort);
