@@ -6,8 +6,9 @@
 // half over its nominal length, p50 and p99 of |edge - grid| against each one's own grid (the wave's
 // restarts from an edge later than the player's lateness bound; the reference's never does, so it
 // makes up for late edges), and the levels lost (a level repeated, or a half shorter than half its
-// length). During the 495 ms halves it also times how long an update()
-// takes to reach the window's paint and a posted call to run on the GUI thread.
+// length), and how many edges came later than the player's bound (for the wave, where its grid
+// started again; for the reference, where it would have). During the 495 ms halves it also times how long an
+// update() takes to reach the window's paint and a posted call to run on the GUI thread.
 //
 // Usage: freqgen_bench [seconds per case, default 3; 0.3 makes a quick smoke run]
 
@@ -53,6 +54,7 @@ struct Figures {
     double p50Us = 0;
     double p99Us = 0;
     int lost = 0;
+    int lateBeyondBound = 0; // edges later than the player's bound: where its grid starts again
 };
 
 enum class Grid { RestartsAfterLateEdge, Fixed };
@@ -68,6 +70,8 @@ Figures analyse(const std::vector<Edge>& edges, Nanos high, Nanos low, Grid kind
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const Edge& e = edges[i];
         errors.push_back(std::abs(static_cast<double>((e.at - grid).count())) / 1e3);
+        const Nanos length = e.level ? high : low;
+        f.lateBeyondBound += e.at - grid > lateEdgeBound(length);
         if (i > 0) {
             const Nanos expected = edges[i - 1].level ? high : low;
             if (e.level == edges[i - 1].level || e.at - edges[i - 1].at < expected / 2)
@@ -75,7 +79,6 @@ Figures analyse(const std::vector<Edge>& edges, Nanos high, Nanos low, Grid kind
             if (i + 1 < edges.size())
                 nominal += expected;
         }
-        const Nanos length = e.level ? high : low;
         grid = kind == Grid::Fixed ? grid + length : deadlineAfter(grid, e.at, length);
     }
     nominal += edges[edges.size() - 2].level ? high : low;
@@ -238,14 +241,15 @@ int main(int argc, char** argv) {
     const Nanos duration = std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(seconds));
     std::printf("platform %s, %.1f s per case; wave (line player) | reference (bare loop)\n",
                 qPrintable(QApplication::platformName()), seconds);
-    std::printf("%-10s %7s %9s %9s %9s %5s | %7s %9s %9s %9s %5s\n", "period/%", "edges", "half/nom",
-                "p50 us", "p99 us", "lost", "edges", "half/nom", "p50 us", "p99 us", "lost");
+    std::printf("%-10s %7s %9s %9s %9s %5s %6s | %7s %9s %9s %9s %5s %6s\n", "period/%", "edges", "half/nom",
+                "p50 us", "p99 us", "lost", "late>b", "edges", "half/nom", "p50 us", "p99 us", "lost",
+                "late>b");
     for (const Case& c : {Case{2, 50}, Case{20, 50}, Case{10, 25}, Case{100, 50}, Case{500, 1}}) {
         const CaseResult r = run(c, duration);
-        std::printf("%4d ms/%2d%% %7zu %9.5f %9.1f %9.1f %5d | %7zu %9.5f %9.1f %9.1f %5d\n", c.periodMs,
-                    c.dutyPercent, r.wave.edges, r.wave.meanHalfRatio, r.wave.p50Us, r.wave.p99Us,
-                    r.wave.lost, r.reference.edges, r.reference.meanHalfRatio, r.reference.p50Us,
-                    r.reference.p99Us, r.reference.lost);
+        std::printf("%4d ms/%2d%% %7zu %9.5f %9.1f %9.1f %5d %6d | %7zu %9.5f %9.1f %9.1f %5d %6d\n",
+                    c.periodMs, c.dutyPercent, r.wave.edges, r.wave.meanHalfRatio, r.wave.p50Us, r.wave.p99Us,
+                    r.wave.lost, r.wave.lateBeyondBound, r.reference.edges, r.reference.meanHalfRatio,
+                    r.reference.p50Us, r.reference.p99Us, r.reference.lost, r.reference.lateBeyondBound);
         if (r.gui.probes > 0)
             std::printf("  during the 495 ms halves (%d probes): update() to paint max %.0f us, posted call "
                         "max %.0f us (a frame is 16667 us)\n",

@@ -4,8 +4,10 @@
 // (its rows repainted at every tick), engine, sampling thread, second-tick timer and Qt event loop,
 // on the Qt platform the run is given (offscreen when none is; xcb under an X server paints). Beside each
 // reading stands the longest time between two of its samples: a gap longer than half a period of the wave
-// loses edges. A bare loop of clock reads first shows how much this machine holds up a busy thread by itself.
-// Takes about 40 s.
+// loses edges. A bare loop of clock reads first shows how much this machine holds up a busy thread by itself,
+// and after each frequency a bare thread reading the same simulated port for a second, with no Qt, engine or
+// window around, gives the reference: the edges this machine lets a sampling loop count at that frequency.
+// Takes about 50 s.
 //   freqmeter_bench [second ticks per frequency, default 5; 1 for a quick run]
 
 #include "MainWindow.h"
@@ -13,6 +15,7 @@
 #include "PortIo.h"
 #include "RealSeams.h"
 #include "SamplingThread.h"
+#include "UartRegisters.h"
 #include "brenlo_sim.h"
 
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -71,6 +75,30 @@ void printMachineStalls(const SystemClock& clock) {
                 100 * seconds(stalled) / seconds(kProbe), stalls, microseconds(longest));
 }
 
+// The reference: a bare thread reading the modem status through the same port library for `duration`
+// and counting its bit 6's rising edges; returns the share of the wave's rising edges it missed.
+double bareSamplingLostPercent(brenlo::PortIo& portIo, const SystemClock& clock, double hz, Nanos duration) {
+    Nanos first{0};
+    Nanos last{0};
+    Nanos waveStart{0};
+    std::uint64_t counted = 0;
+    std::thread thread([&] {
+        waveStart = clock.monotonic();
+        brenlo_sim_set_wave(hz, 50);
+        first = clock.monotonic();
+        bool high = portIo.read(brenlo::kCom1Base + brenlo::kModemStatus) & brenlo::kRingIndicator;
+        for (last = first; last - first < duration; last = clock.monotonic()) {
+            const bool now = portIo.read(brenlo::kCom1Base + brenlo::kModemStatus) & brenlo::kRingIndicator;
+            counted += now && !high;
+            high = now;
+        }
+    });
+    thread.join();
+    const double expected =
+        std::floor(seconds(last - waveStart) * hz) - std::floor(seconds(first - waveStart) * hz);
+    return expected > 0 ? 100 * (expected - static_cast<double>(counted)) / expected : 0;
+}
+
 struct Reading {
     std::uint64_t count;
     std::uint64_t samples;
@@ -81,8 +109,10 @@ struct Reading {
 // event loop.
 class Bench {
 public:
-    Bench(brenlo::MeterEngine& engine, const SystemClock& clock, std::vector<double> frequencies, int ticks)
-        : engine_(engine), clock_(clock), frequencies_(std::move(frequencies)), ticks_(ticks) {
+    Bench(brenlo::MeterEngine& engine, brenlo::PortIo& portIo, const SystemClock& clock,
+          std::vector<double> frequencies, int ticks)
+        : engine_(engine), portIo_(portIo), clock_(clock), frequencies_(std::move(frequencies)),
+          ticks_(ticks) {
         engine_.onSecondTick = [this] { secondTick(); };
     }
 
@@ -139,14 +169,20 @@ private:
             std::printf("  lost %7.3f %%", 100 * (expected - static_cast<double>(counted)) / expected);
         else
             std::printf("  lost       - "); // no edge fell into the readings' time
-        std::printf("  %6.2f M samples/s  cpu %3.0f %%\n", static_cast<double>(samples) / elapsed / 1e6,
+        std::printf("  %6.2f M samples/s  cpu %3.0f %%", static_cast<double>(samples) / elapsed / 1e6,
                     100 * seconds(processor) / elapsed);
+        // The meter is stopped and the GUI thread waits here: the reference has the machine to itself.
+        if (hz >= 1000)
+            std::printf("  | bare loop lost %7.3f %%\n", bareSamplingLostPercent(portIo_, clock_, hz, 1s));
+        else
+            std::printf("  | bare loop lost       -\n"); // a second holds too few edges
         std::fflush(stdout);
         totalSamples_ += static_cast<double>(samples);
         totalSeconds_ += elapsed;
     }
 
     brenlo::MeterEngine& engine_;
+    brenlo::PortIo& portIo_;
     const SystemClock& clock_;
     const std::vector<double> frequencies_;
     const int ticks_;
@@ -184,8 +220,8 @@ int main(int argc, char** argv) {
     window.show();
     brenlo::MeterEngine& engine = window.engine();
     std::printf("readings, each with the longest gap between two of its samples; edges lost; sampling "
-                "rate; processor share of the whole program\n");
-    Bench bench(engine, clock, {1, 1'000, 10'000, 20'000, 50'000, 100'000}, ticks);
+                "rate; processor share of the whole program | edges a bare sampling loop lost in 1 s\n");
+    Bench bench(engine, portIo, clock, {1, 1'000, 10'000, 20'000, 50'000, 100'000}, ticks);
     QTimer::singleShot(0, [&] { bench.startNext(); });
     QApplication::exec();
     std::printf("samples per second over all frequencies: %.2f M\n", bench.samplesPerSecond() / 1e6);

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -49,26 +50,42 @@ void setPeriod(vorlen::SequenceEngine& engine, int ms) {
         engine.appendDigit(digit);
 }
 
-// How edges kept their grid: mean interval ÷ nominal, p50 and p99 of |edge - grid| in µs, and how
-// many steps due before the stop never came. Edge k is due at start + (k + 1) × period.
+// How edges kept their grid: mean interval ÷ nominal, p50 and p99 of |edge - grid| in µs, the levels
+// lost (an edge whose level is not the one its step plays: `pattern` holds the levels of one pass, as
+// "011" for a loop of "01" with its pass-ending high step), and how many edges came later than the
+// player's bound. The first edge is due at start + period. The player's grid starts again from an
+// edge later than its bound; the reference's grid is fixed, so it makes up for late edges.
+struct Edge {
+    Nanos at;
+    bool level;
+};
+
 struct EdgeFigures {
     double meanRatio = 0;
     double p50 = 0;
     double p99 = 0;
     long long lost = 0;
+    long long lateBeyondBound = 0;
 };
 
-EdgeFigures analyse(const std::vector<Nanos>& edges, Nanos start, Nanos stop, Nanos period) {
+enum class Grid { RestartsAfterLateEdge, Fixed };
+
+EdgeFigures analyse(const std::vector<Edge>& edges, Nanos start, Nanos period, Grid kind,
+                    std::string_view pattern) {
     EdgeFigures f;
-    const long long due = (stop - start) / period;
-    f.lost = due - static_cast<long long>(edges.size());
     if (edges.size() < 2)
         return f;
-    f.meanRatio = static_cast<double>((edges.back() - edges.front()).count()) /
+    f.meanRatio = static_cast<double>((edges.back().at - edges.front().at).count()) /
                   (static_cast<double>(period.count()) * static_cast<double>(edges.size() - 1));
     std::vector<double> errors;
-    for (std::size_t k = 0; k < edges.size(); ++k)
-        errors.push_back(std::abs(micros(edges[k] - (start + period * static_cast<long long>(k + 1)))));
+    Nanos grid = start + period;
+    for (std::size_t k = 0; k < edges.size(); ++k) {
+        const Edge& e = edges[k];
+        errors.push_back(std::abs(micros(e.at - grid)));
+        f.lateBeyondBound += e.at - grid > lateEdgeBound(period);
+        f.lost += e.level != (pattern[k % pattern.size()] == '1');
+        grid = kind == Grid::Fixed ? grid + period : deadlineAfter(grid, e.at, period);
+    }
     std::sort(errors.begin(), errors.end());
     const auto at = [&](double q) {
         return errors[static_cast<std::size_t>(q * static_cast<double>(errors.size() - 1))];
@@ -81,26 +98,25 @@ EdgeFigures analyse(const std::vector<Nanos>& edges, Nanos start, Nanos stop, Na
 // The reference: a bare thread on absolute deadlines with a timer slack of 1 ns, toggling a variable
 // at the same intervals and stamping each toggle.
 EdgeFigures bareLoop(const SystemClock& clock, Nanos period, Nanos duration) {
-    std::vector<Nanos> edges;
+    std::vector<Edge> edges;
     edges.reserve(static_cast<std::size_t>(duration / period) + 2);
     Nanos start{0};
-    Nanos stop{0};
     std::thread thread([&] {
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         volatile bool level = false;
         start = clock.monotonic();
-        stop = start + duration;
+        const Nanos stop = start + duration;
         for (Nanos deadline = start + period; deadline <= stop; deadline += period) {
             timespec ts{static_cast<time_t>(deadline.count() / 1'000'000'000),
                         static_cast<long>(deadline.count() % 1'000'000'000)};
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
             }
             level = !level;
-            edges.push_back(clock.monotonic());
+            edges.push_back({clock.monotonic(), level});
         }
     });
     thread.join();
-    return analyse(edges, start, stop, period);
+    return analyse(edges, start, period, Grid::Fixed, "10");
 }
 
 // A loop of "01" through the shown window's engine, the line player on its timing thread and the Qt
@@ -130,11 +146,11 @@ EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtG
     const Nanos stop = clock.monotonic();
     form.engine().turnOff();
 
-    std::vector<Nanos> edges;
+    std::vector<Edge> edges;
     for (const auto& e : lines.events())
         if (e.op == RecordingLines::Op::Signal && e.at < stop)
-            edges.push_back(e.at);
-    return analyse(edges, start, stop, period);
+            edges.push_back({e.at, e.level});
+    return analyse(edges, start, period, Grid::RestartsAfterLateEdge, "011");
 }
 
 void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
@@ -142,9 +158,9 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue
     const EdgeFigures player = playerLoop(clock, timers, gui, periodMs, duration);
     const EdgeFigures bare = bareLoop(clock, std::chrono::milliseconds(periodMs), duration);
     std::printf("%5d ms   mean step/nominal %.5f (bare %.5f)   |edge - grid| p50 %7.1f us (bare %6.1f)   "
-                "p99 %8.1f us (bare %6.1f)   lost %lld (bare %lld)\n",
+                "p99 %8.1f us (bare %6.1f)   lost %lld (bare %lld)   later than the bound %lld (bare %lld)\n",
                 periodMs, player.meanRatio, bare.meanRatio, player.p50, bare.p50, player.p99, bare.p99,
-                player.lost, bare.lost);
+                player.lost, bare.lost, player.lateBeyondBound, bare.lateBeyondBound);
 }
 
 // Two writes into the step row and the highlight, as one step draws them; then the same with the
