@@ -5,9 +5,9 @@
 // on the Qt platform the run is given (offscreen when none is; xcb under an X server paints). Beside each
 // reading stands the longest time between two of its samples: a gap longer than half a period of the wave
 // loses edges. A bare loop of clock reads first shows how much this machine holds up a busy thread by itself,
-// and after each frequency a bare thread reading the same simulated port for a second, with no Qt, engine or
-// window around, gives the reference: the edges this machine lets a sampling loop count at that frequency.
-// Takes about 50 s.
+// and after each frequency a bare thread reading the same simulated port for as many seconds, with no Qt,
+// engine or window around, gives the reference: the edges this machine lets a sampling loop count at that
+// frequency. Takes about 70 s.
 //   freqmeter_bench [second ticks per frequency, default 5; 1 for a quick run]
 
 #include "MainWindow.h"
@@ -116,10 +116,11 @@ public:
         engine_.onSecondTick = [this] { secondTick(); };
     }
 
+    // Readings begin at the first tick after the wave is set. The second tick runs on its own
+    // phase; the wave is set a quarter second after a tick, so a 1 Hz edge falls mid-second and not
+    // on a tick, where a tick's jitter would move it between readings.
     void startNext() {
-        waveStart_ = clock_.monotonic();
-        brenlo_sim_set_wave(frequencies_[next_], 50);
-        ticksSinceStart_ = 0;
+        waveSet_ = false;
         readings_.clear();
         engine_.startMeasuring();
     }
@@ -130,6 +131,19 @@ private:
     void secondTick() {
         if (!engine_.measuring())
             return;
+        if (!waveSet_) {
+            if (!waveTimerArmed_) {
+                waveTimerArmed_ = true;
+                QTimer::singleShot(250ms, Qt::PreciseTimer, [this] {
+                    waveTimerArmed_ = false;
+                    waveSet_ = true;
+                    ticksSinceStart_ = 0;
+                    waveStart_ = clock_.monotonic();
+                    brenlo_sim_set_wave(frequencies_[next_], 50);
+                });
+            }
+            return;
+        }
         if (++ticksSinceStart_ == 1) {
             firstTickAt_ = clock_.monotonic();
             processorAtFirstTick_ = processorTime();
@@ -173,9 +187,10 @@ private:
                     100 * seconds(processor) / elapsed);
         // The meter is stopped and the GUI thread waits here: the reference has the machine to itself.
         if (hz >= 1000)
-            std::printf("  | bare loop lost %7.3f %%\n", bareSamplingLostPercent(portIo_, clock_, hz, 1s));
+            std::printf("  | bare loop lost %7.3f %%\n",
+                        bareSamplingLostPercent(portIo_, clock_, hz, std::chrono::seconds(ticks_)));
         else
-            std::printf("  | bare loop lost       -\n"); // a second holds too few edges
+            std::printf("  | bare loop lost       -\n"); // too few edges to tell
         std::fflush(stdout);
         totalSamples_ += static_cast<double>(samples);
         totalSeconds_ += elapsed;
@@ -187,6 +202,8 @@ private:
     const std::vector<double> frequencies_;
     const int ticks_;
     std::size_t next_ = 0;
+    bool waveSet_ = false;
+    bool waveTimerArmed_ = false;
     Nanos waveStart_{0};
     int ticksSinceStart_ = 0;
     Nanos firstTickAt_{0};
@@ -220,7 +237,7 @@ int main(int argc, char** argv) {
     window.show();
     brenlo::MeterEngine& engine = window.engine();
     std::printf("readings, each with the longest gap between two of its samples; edges lost; sampling "
-                "rate; processor share of the whole program | edges a bare sampling loop lost in 1 s\n");
+                "rate; processor share of the whole program | edges a bare sampling loop lost in as long\n");
     Bench bench(engine, portIo, clock, {1, 1'000, 10'000, 20'000, 50'000, 100'000}, ticks);
     QTimer::singleShot(0, [&] { bench.startNext(); });
     QApplication::exec();
