@@ -125,8 +125,6 @@ void QtEventPump::processEvents() {
 }
 
 void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
-    // The last stretch before a deadline is spun rather than slept: waking costs more than it.
-    constexpr Nanos kSpin = std::chrono::microseconds(200);
     // steady_clock is CLOCK_MONOTONIC, and its waits are absolute on that clock.
     const auto at = [](Nanos n) {
         return std::chrono::steady_clock::time_point(
@@ -138,9 +136,13 @@ void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
         if (deadline == Nanos::max()) {
             wakeUp_.wait(lock, woken);
         } else {
-            if (deadline - SystemClock().monotonic() > 2 * kFinalSleep)
-                wakeUp_.wait_until(lock, at(deadline - kFinalSleep), woken);
-            wakeUp_.wait_until(lock, at(deadline - kSpin), woken);
+            // The last stretch before the deadline is spun rather than slept: waking costs more.
+            const Nanos spinFrom = deadline - spin_.window();
+            if (spinFrom - SystemClock().monotonic() > 2 * kFinalSleep)
+                wakeUp_.wait_until(lock, at(spinFrom - kFinalSleep), woken);
+            if (!woken_ && SystemClock().monotonic() < spinFrom &&
+                !wakeUp_.wait_until(lock, at(spinFrom), woken))
+                spin_.wokeLate(SystemClock().monotonic() - spinFrom);
         }
     }
     while (!woken_.load(std::memory_order_relaxed) && SystemClock().monotonic() < deadline) {

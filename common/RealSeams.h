@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Seams.h"
+#include "SpinWindow.h"
 
 #include <QObject>
 #include <QString>
@@ -40,14 +41,17 @@ public:
 
 // A timing thread's sleep on the monotonic clock that another thread can cut short. It sleeps to a
 // little before the deadline and spins the rest: a desktop machine wakes a sleeping thread tens of
-// microseconds late, more than the lateness a 1 ms interval may absorb. The sleeping thread sets its
-// own timer slack.
+// microseconds late, more than the lateness a 1 ms interval may absorb. How long it spins follows
+// how late this machine wakes it (SpinWindow). One thread sleeps on it; that thread sets its own
+// timer slack.
 class SystemInterruptibleWaiter final : public InterruptibleWaiter {
 public:
     void sleepUntil(Nanos deadline) override;
     void wake() override;
 
 private:
+    // The sleeping thread's own.
+    SpinWindow spin_;
     std::mutex mutex_;
     std::condition_variable wakeUp_;
     // Set under the mutex, read without it while spinning.
