@@ -2,13 +2,16 @@
 // program is started with (offscreen when none is set), its wave engine, the line player on a real
 // timing thread, and recording lines that stamp each RTS change with the monotonic clock. Beside
 // each case runs a reference: a bare loop on absolute deadlines (clock_nanosleep, timer slack 1)
-// toggling a variable at the same intervals, analysed the same way. Per case it prints the mean
-// half over its nominal length, p50 and p99 of |edge - grid| against each one's own grid (the wave's
-// restarts from an edge later than the player's lateness bound; the reference's never does, so it
-// makes up for late edges), and the levels lost (a level repeated, or a half shorter than half its
-// length), and how many edges came later than the player's bound (for the wave, where its grid
-// started again; for the reference, where it would have). During the 495 ms halves it also times how long an
-// update() takes to reach the window's paint and a posted call to run on the GUI thread.
+// toggling a variable at the same intervals, analysed the same way. Per case it prints:
+// - the mean half over its nominal length;
+// - p50 and p99 of |edge - grid|, each against its own grid from where its first edge was due (ON for
+//   the wave): the wave's grid starts again from an edge later than the player's lateness bound, the
+//   reference's never does, so the reference makes up for late edges;
+// - the levels lost (a level repeated, or a half shorter than half its length);
+// - the edges later than the player's bound (for the wave, where its grid started again; for the
+//   reference, where it would have).
+// During the 495 ms halves it also times how long an update() takes to reach the window's paint and
+// a posted call to run on the GUI thread.
 //
 // Usage: freqgen_bench [seconds per case, default 3; 0.3 makes a quick smoke run]
 
@@ -59,13 +62,14 @@ struct Figures {
 
 enum class Grid { RestartsAfterLateEdge, Fixed };
 
-Figures analyse(const std::vector<Edge>& edges, Nanos high, Nanos low, Grid kind) {
+// firstDue: when the first edge was due (ON, or the reference's first deadline).
+Figures analyse(const std::vector<Edge>& edges, Nanos firstDue, Nanos high, Nanos low, Grid kind) {
     Figures f;
     f.edges = edges.size();
     if (edges.size() < 2)
         return f;
     std::vector<double> errors;
-    Nanos grid = edges.front().at;
+    Nanos grid = firstDue;
     Nanos nominal{0};
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const Edge& e = edges[i];
@@ -100,16 +104,23 @@ Nanos monotonicNow() {
     return std::chrono::seconds(ts.tv_sec) + Nanos(ts.tv_nsec);
 }
 
-// The reference: a thread of its own sleeping to absolute deadlines, toggling a level at each.
-std::vector<Edge> referenceRun(Nanos high, Nanos low, Nanos duration) {
+// The reference: a thread of its own sleeping to absolute deadlines, toggling a level at each; its
+// first deadline is when it starts.
+struct ReferenceRun {
+    Nanos start{0};
     std::vector<Edge> edges;
+};
+
+ReferenceRun referenceRun(Nanos high, Nanos low, Nanos duration) {
+    ReferenceRun run;
+    std::vector<Edge>& edges = run.edges;
     edges.reserve(static_cast<std::size_t>(2 * (duration / (high + low)) + 8));
     std::thread thread([&] {
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         volatile bool level = false;
-        const Nanos start = monotonicNow();
-        Nanos deadline = start;
-        while (deadline - start < duration) {
+        run.start = monotonicNow();
+        Nanos deadline = run.start;
+        while (deadline - run.start < duration) {
             const timespec ts{static_cast<time_t>(deadline.count() / 1'000'000'000),
                               static_cast<long>(deadline.count() % 1'000'000'000)};
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
@@ -120,7 +131,7 @@ std::vector<Edge> referenceRun(Nanos high, Nanos low, Nanos duration) {
         }
     });
     thread.join();
-    return edges;
+    return run;
 }
 
 void typeNumber(pulmark::WaveEngine& engine, int value) {
@@ -219,6 +230,7 @@ CaseResult run(const Case& c, Nanos minDuration) {
         poll.start(5);
     });
     lines.clear();
+    const Nanos on = seams.clock.monotonic();
     engine.turnOn();
     loop.exec();
 
@@ -227,8 +239,9 @@ CaseResult run(const Case& c, Nanos minDuration) {
         if (e.op == RecordingLines::Op::Signal)
             edges.push_back({e.at, e.level});
     edges.pop_back(); // OFF's own low, after the last cycle
-    return {analyse(edges, high, low, Grid::RestartsAfterLateEdge),
-            analyse(referenceRun(high, low, duration), high, low, Grid::Fixed), probe.result};
+    const ReferenceRun reference = referenceRun(high, low, duration);
+    return {analyse(edges, on, high, low, Grid::RestartsAfterLateEdge),
+            analyse(reference.edges, reference.start, high, low, Grid::Fixed), probe.result};
 }
 
 } // namespace
