@@ -18,7 +18,7 @@
 #include "LinePlayer.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
-#include "TimingThread.h"
+#include "SystemLinePlayer.h"
 #include "WaveNumbers.h"
 #include "sim/RecordingLines.h"
 #include "sim/SimField.h"
@@ -194,9 +194,8 @@ CaseResult run(const Case& c, Nanos minDuration) {
     const Nanos duration = std::max(minDuration, 3 * (high + low));
     SystemSeams seams;
     RecordingLines lines(seams.clock, static_cast<std::size_t>(2 * (duration / (high + low)) + 64));
-    LinePlayer player(lines, seams.clock, seams.timingWaiter, seams.gui);
-    TimingThread timingThread(player, seams.timingWaiter);
-    pulmark::MainWindow window(1, lines, seams.clock, seams.timers, player);
+    SystemLinePlayer timed(lines, seams);
+    pulmark::MainWindow window(1, lines, seams.clock, seams.timers, timed.player);
     window.show();
     pulmark::WaveEngine& engine = window.engine();
     engine.selectPeriodEntry();

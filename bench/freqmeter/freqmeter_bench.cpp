@@ -75,6 +75,12 @@ void printMachineStalls(const SystemClock& clock) {
                 100 * seconds(stalled) / seconds(kProbe), stalls, microseconds(longest));
 }
 
+// The simulated wave's rising edges between `from` and `to`: it rises at `waveStart` and every period
+// after it.
+double risingEdges(Nanos waveStart, Nanos from, Nanos to, double hz) {
+    return std::floor(seconds(to - waveStart) * hz) - std::floor(seconds(from - waveStart) * hz);
+}
+
 // The reference: a bare thread reading the modem status through the same port library for `duration`
 // and counting its bit 6's rising edges; returns the share of the wave's rising edges it missed.
 double bareSamplingLostPercent(brenlo::PortIo& portIo, const SystemClock& clock, double hz, Nanos duration) {
@@ -94,8 +100,7 @@ double bareSamplingLostPercent(brenlo::PortIo& portIo, const SystemClock& clock,
         }
     });
     thread.join();
-    const double expected =
-        std::floor(seconds(last - waveStart) * hz) - std::floor(seconds(first - waveStart) * hz);
+    const double expected = risingEdges(waveStart, first, last, hz);
     return expected > 0 ? 100 * (expected - static_cast<double>(counted)) / expected : 0;
 }
 
@@ -116,11 +121,11 @@ public:
         engine_.onSecondTick = [this] { secondTick(); };
     }
 
-    // Readings begin at the first tick after the wave is set. The second tick runs on its own
-    // phase; the wave is set a quarter second after a tick, so a 1 Hz edge falls mid-second and not
-    // on a tick, where a tick's jitter would move it between readings.
+    // The second tick runs on its own phase: the wave is set a quarter second after the first tick,
+    // so a 1 Hz edge falls mid-second and not on a tick, where a tick's jitter would move it between
+    // readings. Readings begin at the second tick.
     void startNext() {
-        waveSet_ = false;
+        ticksSinceStart_ = 0;
         readings_.clear();
         engine_.startMeasuring();
     }
@@ -131,20 +136,14 @@ private:
     void secondTick() {
         if (!engine_.measuring())
             return;
-        if (!waveSet_) {
-            if (!waveTimerArmed_) {
-                waveTimerArmed_ = true;
-                QTimer::singleShot(250ms, Qt::PreciseTimer, [this] {
-                    waveTimerArmed_ = false;
-                    waveSet_ = true;
-                    ticksSinceStart_ = 0;
-                    waveStart_ = clock_.monotonic();
-                    brenlo_sim_set_wave(frequencies_[next_], 50);
-                });
-            }
+        if (++ticksSinceStart_ == 1) {
+            QTimer::singleShot(250ms, Qt::PreciseTimer, [this] {
+                waveStart_ = clock_.monotonic();
+                brenlo_sim_set_wave(frequencies_[next_], 50);
+            });
             return;
         }
-        if (++ticksSinceStart_ == 1) {
+        if (ticksSinceStart_ == 2) {
             firstTickAt_ = clock_.monotonic();
             processorAtFirstTick_ = processorTime();
             return;
@@ -167,9 +166,7 @@ private:
     void print(Nanos lastTickAt, Nanos processor) {
         const double hz = frequencies_[next_];
         const double elapsed = seconds(lastTickAt - firstTickAt_);
-        // The simulated wave rises at waveStart_ and every period after it.
-        const double expected = std::floor(seconds(lastTickAt - waveStart_) * hz) -
-                                std::floor(seconds(firstTickAt_ - waveStart_) * hz);
+        const double expected = risingEdges(waveStart_, firstTickAt_, lastTickAt, hz);
         std::uint64_t counted = 0;
         std::uint64_t samples = 0;
         std::printf("%7.0f Hz ", hz);
@@ -202,8 +199,6 @@ private:
     const std::vector<double> frequencies_;
     const int ticks_;
     std::size_t next_ = 0;
-    bool waveSet_ = false;
-    bool waveTimerArmed_ = false;
     Nanos waveStart_{0};
     int ticksSinceStart_ = 0;
     Nanos firstTickAt_{0};

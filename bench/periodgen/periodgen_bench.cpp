@@ -12,7 +12,7 @@
 #include "LinePlayer.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
-#include "TimingThread.h"
+#include "SystemLinePlayer.h"
 #include "Ui.h"
 #include "sim/RecordingLines.h"
 
@@ -97,8 +97,8 @@ std::vector<Edge> referenceRun(const Clock& clock, int edges, Nanos& gridStart) 
 // The generator as the program runs it, ON clicked with nothing entered: 500 ms halves.
 std::vector<Edge> playerRun(SystemSeams& seams, int edges, Nanos& gridStart) {
     RecordingLines lines(seams.clock, static_cast<std::size_t>(edges) * 2 + 16);
-    LinePlayer player(lines, seams.clock, seams.timingWaiter, seams.gui);
-    TimingThread timing(player, seams.timingWaiter);
+    SystemLinePlayer timed(lines, seams);
+    LinePlayer& player = timed.player;
     lunnick::MainWindow window(1, lines, seams.clock, seams.timers, player);
     window.show();
     QApplication::processEvents();

@@ -129,6 +129,12 @@ bool VirtualTime::runNextDue(Nanos until) {
     return false;
 }
 
+Nanos VirtualTime::advanceWhile(const std::function<bool()>& condition, Nanos step, Nanos until) {
+    while (condition() && now_ < until)
+        advance(step);
+    return now_;
+}
+
 void VirtualTime::advanceTo(Nanos until) {
     while (runNextDue(until)) {
     }

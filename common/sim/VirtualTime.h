@@ -50,6 +50,9 @@ public:
     Nanos now() const { return now_; }
     void advance(Nanos by) { advanceTo(now_ + by); }
     void advanceTo(Nanos until);
+    // Lets time run in steps of `step` while `condition` holds and it is before `until`; returns the
+    // time then, to within a step.
+    Nanos advanceWhile(const std::function<bool()>& condition, Nanos step, Nanos until);
     // An event (a click, say) that the event loop delivers at virtual time `at`.
     void post(Nanos at, std::function<void()> action);
     // How many times processEvents() was called.

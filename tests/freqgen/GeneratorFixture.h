@@ -27,9 +27,7 @@ struct Generator {
     // Lets time run until the wave has stopped (or a minute has passed); returns that moment, to
     // within the step it moves by.
     Nanos runUntilStopped(Nanos step = 50us) {
-        while (engine.running() && time.now() < 1min)
-            time.advance(step);
-        return time.now();
+        return time.advanceWhile([this] { return engine.running(); }, step, 1min);
     }
 
     // Presses keys as a user would: digits, 'D' for "Del", 'f' for "f [ms]", '%' for "%".

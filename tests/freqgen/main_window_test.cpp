@@ -28,8 +28,7 @@ struct Window {
     Window() { time.addTimingLoop(player); }
     // Lets time run until the wave has stopped (or a minute has passed).
     void runUntilStopped() {
-        while (window.engine().running() && time.now() < 1min)
-            time.advance(50us);
+        time.advanceWhile([this] { return window.engine().running(); }, 50us, 1min);
     }
     QString row(int r) const { return probe.cells(10 * r + 1, 10 * r + 10); }
     template <class T = QPushButton> T* control(const char* name) { return probe.find<T>(name); }

@@ -57,9 +57,8 @@ void playPulmark(RecordingLines& lines, VirtualTime& time, LinePlayer& player) {
     engine.setSignalHigh();
     time.post(20ms, [&] { engine.turnOff(); });
     engine.turnOn();
-    while (engine.running() && time.now() < 1min)
-        time.advance(50us);
-    EXPECT_EQ(time.now(), 24ms) << "the wave kept its timing and stopped at its cycle's end";
+    EXPECT_EQ(time.advanceWhile([&] { return engine.running(); }, 50us, 1min), 24ms)
+        << "the wave kept its timing and stopped at its cycle's end";
     EXPECT_TRUE(engine.requestClose());
 }
 

@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(SequenceEngine, Keypad,
                                          KeyCase{"D7", "07", "      07"}, KeyCase{"D250", "0250", "    0250"},
                                          KeyCase{"5555D12", "012", "     012"}));
 
-// The step counter just before and at the first step's moment, for both sources.
+// The signal line just before and at the first step's moment.
 std::string firstStep(Generator& g, std::chrono::milliseconds period) {
     std::string out;
     g.engine.turnOn();
