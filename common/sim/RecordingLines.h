@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Seams.h"
+#include "Seams.h"
 
 #include <mutex>
 #include <string>

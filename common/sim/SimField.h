@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../FieldWriter.h"
+#include "FieldWriter.h"
 
 #include <QString>
 

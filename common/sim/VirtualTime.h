@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../Seams.h"
-#include "../TimingThread.h"
+#include "Seams.h"
+#include "TimingThread.h"
 
 #include <functional>
 #include <vector>
