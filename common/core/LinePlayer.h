@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Seams.h"
-#include "TimingThread.h"
+#include "TimingLoop.h"
 
 #include <cstdint>
 #include <deque>
