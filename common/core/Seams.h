@@ -43,13 +43,6 @@ public:
     virtual std::unique_ptr<Timer> createTimer() = 0;
 };
 
-// Blocks the GUI thread until an absolute point on the monotonic clock.
-class Waiter {
-public:
-    virtual ~Waiter() = default;
-    virtual void waitUntil(Nanos deadline) = 0;
-};
-
 // A timing thread's sleep: until an absolute point on the monotonic clock, or until another thread
 // wakes it, whichever comes first. A wake that comes while nobody sleeps ends the next sleep at once.
 class InterruptibleWaiter {
@@ -65,13 +58,6 @@ class GuiQueue {
 public:
     virtual ~GuiQueue() = default;
     virtual void post(std::function<void()> task) = 0;
-};
-
-// Handles every event pending now (clicks, timer ticks, repaints) and returns without waiting.
-class EventPump {
-public:
-    virtual ~EventPump() = default;
-    virtual void processEvents() = 0;
 };
 
 // The two modem-control output lines of a generator's serial port. Every operation on a port

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <sys/prctl.h>
+
 // How every program starts: without a display, one line on standard error and exit code 1;
 // otherwise the application with the panel's fonts, in which createWindows() builds the windows in
 // their order and runs them (usually through runMainWindow).
@@ -14,6 +16,11 @@ template <class CreateWindows> int runInstrument(int& argc, char** argv, CreateW
     QApplication app(argc, argv);
     installFontSubstitutions();
     QApplication::setFont(panelFont());
+    // The GUI thread's timed sleeps (its event loop waiting for the next Qt timer) end without the
+    // kernel's default 50 µs of grouping slack, which would be 5 % of the shortest half-period.
+    // Slack is per thread, and threads started from here on inherit this one's. 1 ns, since 0 would
+    // mean "the default"; where it is refused, the default stays.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     return createWindows();
 }
 

@@ -142,7 +142,6 @@ void VirtualTime::advanceTo(Nanos until) {
 }
 
 void VirtualTime::processEvents() {
-    ++pumps_;
     // Each timer due now ticks once; actions posted for now or earlier run. Handlers may pump
     // again (nested loops); the snapshot keeps one call from running forever.
     std::vector<SimTimer*> due;

@@ -6,25 +6,21 @@
 #include <functional>
 #include <vector>
 
-// Simulated time for tests: one object is the clock, the timer factory, the waiter, the event pump
+// Simulated time for tests: one object is the clock, the timer factory, the timing thread's sleep
 // and the GUI queue of an instrument, and stands in for its timing thread. Nothing moves until the
 // test says so.
 //  - advance(d) runs the idle event loop for d: every timer tick, posted action and deadline of an
 //    added timing loop falls due in order, at its own virtual moment (a timing loop first on a tie).
-//  - waitUntil(t) is a blocking wait of the GUI thread: time jumps to t and nothing is handled
-//    meanwhile, except the timing loops, which run on at their deadlines as their thread would.
-//  - processEvents() handles what is due now: each due timer ticks once (missed ticks are not made
-//    up for) and due posted actions run, in order of their due time.
+//  - waitUntil(t) holds the GUI thread, as a slow handler would: time jumps to t and nothing is
+//    handled meanwhile, except the timing loops, which run on at their deadlines as their thread would.
+//  - processEvents(), a nested turn of the event loop, handles what is due now: each due timer
+//    ticks once (missed ticks are not made up for) and due posted actions run, in order of their
+//    due time.
 //  - sleepUntil(t), the timing thread's sleep, jumps to t, unless it is woken meanwhile: by what
 //    duringNextSleep() gave it to do. A wake while no timing sleep is in progress changes nothing
 //    here, since a loop reads its state afresh before it sleeps.
 //  - post(task) queues a task for the GUI thread at the present moment.
-class VirtualTime final : public Clock,
-                          public TimerFactory,
-                          public Waiter,
-                          public EventPump,
-                          public InterruptibleWaiter,
-                          public GuiQueue {
+class VirtualTime final : public Clock, public TimerFactory, public InterruptibleWaiter, public GuiQueue {
 public:
     // wallStart: the local time of day, as an offset into the day, at virtual time zero.
     explicit VirtualTime(Nanos wallStart = Nanos(0));
@@ -33,8 +29,8 @@ public:
     Nanos monotonic() const override { return now_; }
     int secondsDigit() const override;
     std::unique_ptr<Timer> createTimer() override;
-    void waitUntil(Nanos deadline) override;
-    void processEvents() override;
+    void waitUntil(Nanos deadline);
+    void processEvents();
     void sleepUntil(Nanos deadline) override;
     void wake() override { woken_ = sleeping_; }
     void post(std::function<void()> task) override { post(now_, std::move(task)); }
@@ -55,8 +51,6 @@ public:
     Nanos advanceWhile(const std::function<bool()>& condition, Nanos step, Nanos until);
     // An event (a click, say) that the event loop delivers at virtual time `at`.
     void post(Nanos at, std::function<void()> action);
-    // How many times processEvents() was called.
-    long long pumps() const { return pumps_; }
 
     class SimTimer;
 
@@ -80,5 +74,4 @@ private:
     bool woken_ = false;
     std::function<void()> duringSleep_;
     long long nextOrder_ = 0;
-    long long pumps_ = 0;
 };

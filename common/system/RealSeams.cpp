@@ -1,12 +1,9 @@
 #include "RealSeams.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTime>
 
-#include <cerrno>
 #include <ctime>
-#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -95,34 +92,13 @@ std::unique_ptr<Timer> SystemTimerFactory::createTimer() {
     return std::make_unique<PreciseTimer>();
 }
 
-MonotonicWaiter::MonotonicWaiter() {
-    // 1 ns: 0 would mean "back to the default".
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-}
-
 namespace {
 
 // A long sleep lets the processor idle deeply and wakes late; ending it a little early and finishing
 // with a short one keeps the edge close to its deadline.
 constexpr Nanos kFinalSleep = std::chrono::microseconds(1000);
 
-void sleepUntil(Nanos deadline) {
-    const timespec ts = toTimespec(deadline);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
-}
-
 } // namespace
-
-void MonotonicWaiter::waitUntil(Nanos deadline) {
-    if (deadline - SystemClock().monotonic() > 2 * kFinalSleep)
-        sleepUntil(deadline - kFinalSleep);
-    sleepUntil(deadline);
-}
-
-void QtEventPump::processEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
     // steady_clock is CLOCK_MONOTONIC, and its waits are absolute on that clock.

@@ -11,8 +11,8 @@
 #include <mutex>
 
 // The seams as the programs run them: the monotonic clock and the local time, timers on an
-// absolute timerfd schedule watched by the Qt event loop, an absolute-deadline sleep, and Qt's
-// own event processing.
+// absolute timerfd schedule watched by the Qt event loop, a timing thread's sleep, and Qt's event
+// queue.
 
 class SystemClock final : public Clock {
 public:
@@ -23,20 +23,6 @@ public:
 class SystemTimerFactory final : public TimerFactory {
 public:
     std::unique_ptr<Timer> createTimer() override;
-};
-
-// Creating it asks the kernel to wake this process's timed sleeps without the default 50 µs of
-// grouping slack (5 % of the shortest half-period); where that is refused, the schedule holds all
-// the same, only less tightly.
-class MonotonicWaiter final : public Waiter {
-public:
-    MonotonicWaiter();
-    void waitUntil(Nanos deadline) override;
-};
-
-class QtEventPump final : public EventPump {
-public:
-    void processEvents() override;
 };
 
 // A timing thread's sleep on the monotonic clock that another thread can cut short. It sleeps to a
@@ -68,12 +54,11 @@ private:
     QObject context_;
 };
 
-// Everything real a generator needs, in one place for its main().
+// The real seams an instrument's main() hands its windows: the meter takes the clock and the timers,
+// a generator's line player the timing waiter and the GUI queue as well.
 struct SystemSeams {
     SystemClock clock;
     SystemTimerFactory timers;
-    MonotonicWaiter waiter;
-    QtEventPump events;
     SystemInterruptibleWaiter timingWaiter;
     QtGuiQueue gui;
 };

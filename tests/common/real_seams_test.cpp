@@ -26,10 +26,8 @@ TEST(SystemTimer, TicksUnderTheEventLoopAndStops) {
     EXPECT_GE(ticks, 3);
     timer->stop();
     const int atStop = ticks;
-    MonotonicWaiter waiter;
-    SystemClock clock;
-    waiter.waitUntil(clock.monotonic() + std::chrono::milliseconds(10));
-    QtEventPump().processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QCoreApplication::processEvents();
     EXPECT_EQ(ticks, atStop);
 }
 
@@ -37,26 +35,24 @@ TEST(SystemTimer, TicksUnderTheEventLoopAndStops) {
 // gap begins a fresh interval instead of delivering the expirations it had piled up.
 TEST(SystemTimer, LateExpirationsGiveOneTickAndARestartDropsThem) {
     SystemTimerFactory factory;
-    SystemClock clock;
-    MonotonicWaiter waiter;
     auto timer = factory.createTimer();
     int ticks = 0;
     timer->onTimeout = [&] { ++ticks; };
     timer->setInterval(1);
     timer->start();
-    waiter.waitUntil(clock.monotonic() + std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     QElapsedTimer guard;
     guard.start();
     while (ticks == 0 && guard.elapsed() < 10000)
         QCoreApplication::processEvents();
     EXPECT_EQ(ticks, 1);
 
-    waiter.waitUntil(clock.monotonic() + std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     timer->stop();
     timer->setInterval(3600000);
     timer->start();
-    QtEventPump().processEvents();
-    QtEventPump().processEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(ticks, 1);
 }
 
@@ -84,15 +80,6 @@ TEST(SystemTimer, ArmsTheLongestHalfPeriodWhole) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_GE(probeTicks, 5);
     EXPECT_EQ(longTicks, 0);
-}
-
-TEST(MonotonicWaiter, ReturnsNoEarlierThanTheDeadline) {
-    SystemClock clock;
-    MonotonicWaiter waiter;
-    const Nanos deadline = clock.monotonic() + std::chrono::milliseconds(3);
-    waiter.waitUntil(deadline);
-    EXPECT_GE(clock.monotonic(), deadline);
-    waiter.waitUntil(deadline - std::chrono::seconds(1)); // a deadline in the past returns at once
 }
 
 // A wake ends the sleep it interrupts, or the next one when it comes first.
