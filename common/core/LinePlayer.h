@@ -60,7 +60,9 @@ Nanos deadlineAfter(Nanos scheduled, Nanos played, Nanos length);
 class LinePlayer final : public TimingLoop {
 public:
     LinePlayer(SerialLines& lines, const Clock& clock, InterruptibleWaiter& waiter, GuiQueue& gui);
-    // Stops without reporting. A TimingThread running this player must be gone first.
+    // Touches no line and reports nothing more: steps played but not yet reported are dropped, and a
+    // delivery already posted to the GUI queue does nothing. A TimingThread running this player must
+    // be gone first.
     ~LinePlayer() override;
     LinePlayer(const LinePlayer&) = delete;
     LinePlayer& operator=(const LinePlayer&) = delete;
