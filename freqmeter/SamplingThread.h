@@ -2,8 +2,6 @@
 
 #include "Sampler.h"
 
-#include <thread>
-
 namespace brenlo {
 
 // Runs a sampler's passes back to back while the meter measures, away from the GUI thread.
@@ -14,17 +12,6 @@ public:
     virtual void start(Sampler& sampler) = 0;
     // Returns once the pass under way, if any, has finished; no pass follows it.
     virtual void stop() = 0;
-};
-
-// A thread of its own that checks for stop after every pass, so it always samples at least once
-// and a stop waits for one pass at most.
-class SystemSamplingThread final : public SamplingThread {
-public:
-    void start(Sampler& sampler) override;
-    void stop() override;
-
-private:
-    std::jthread thread_;
 };
 
 } // namespace brenlo

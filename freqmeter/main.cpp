@@ -6,7 +6,7 @@
 #include "MeterStart.h"
 #include "PortIo.h"
 #include "RealSeams.h"
-#include "SamplingThread.h"
+#include "SystemSamplingThread.h"
 
 namespace {
 

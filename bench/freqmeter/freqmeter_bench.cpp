@@ -14,7 +14,7 @@
 #include "MeterEngine.h"
 #include "PortIo.h"
 #include "RealSeams.h"
-#include "SamplingThread.h"
+#include "SystemSamplingThread.h"
 #include "UartRegisters.h"
 #include "brenlo_sim.h"
 

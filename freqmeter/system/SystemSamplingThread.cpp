@@ -1,4 +1,4 @@
-#include "SamplingThread.h"
+#include "SystemSamplingThread.h"
 
 #include <pthread.h>
 
