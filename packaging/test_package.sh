@@ -7,7 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/package}"
-programs=(vorlen-com1 vorlen-com2 pulmark-com1 pulmark-com2 lunnick-com1 brenlo-com1 brenlo-com2)
 
 # An existing build (CI's test build, configured for /usr) is packaged as it is.
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -19,6 +18,10 @@ com1="$(sed -n 's/^COM1_DEVICE:STRING=//p' "$build/CMakeCache.txt")"
 com2="$(sed -n 's/^COM2_DEVICE:STRING=//p' "$build/CMakeCache.txt")"
 [[ $com1 == /nonexistent/* && $com2 == /nonexistent/* ]] || { echo "$build is bound to a real port"; exit 1; }
 cmake --build "$build" -j"$(nproc)"
+# The build's programs, as it lists them (name, tab, where the build puts it), and their instruments.
+mapfile -t programs < <(cut -f 1 "$build/programs.txt")
+[ "${#programs[@]}" -gt 0 ] || { echo "$build/programs.txt lists no program"; exit 1; }
+mapfile -t instruments < <(printf '%s\n' "${programs[@]%-com[12]}" | sort -u)
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/bench-instruments_*.deb)"
 echo "package: $deb"
@@ -38,12 +41,13 @@ for p in "${programs[@]}"; do
     check "usr/share/man/man1/$p.1"
     desktop-file-validate "$root/usr/share/applications/$p.desktop" || fail=1
 done
-for i in vorlen pulmark lunnick brenlo; do
+for i in "${instruments[@]}"; do
     for s in 16 32 48 64 128; do check "usr/share/icons/hicolor/${s}x$s/apps/$i.png"; done
 done
 check "$libdir/libbrenlo.so"
 check "usr/share/doc/bench-instruments/guides/vorlen-com2.txt"
-for p in brenlo-com1 brenlo-com2; do
+for p in "${programs[@]}"; do
+    [[ $p == brenlo-* ]] || continue
     runpath="$(readelf -d "$root/usr/bin/$p" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]$/\1/p')"
     if [ "$runpath" != "/$libdir" ]; then
         echo "$p looks for libbrenlo.so in '$runpath', the package puts it in /$libdir"
