@@ -5,15 +5,20 @@
 
 #include <QApplication>
 
-// How every program starts: without a display, one line on standard error and exit code 1;
-// otherwise the application with the panel's fonts, in which createWindows() builds the windows in
-// their order and runs them (usually through runMainWindow).
+// How every program starts: termination signals are caught before anything else; without a
+// display, one line on standard error and exit code 1; otherwise the application with the panel's
+// fonts, in which createWindows() builds the windows in their order and runs them (usually through
+// runMainWindow). A termination signal that comes before the windows are built ends the program
+// without them, its port untouched.
 template <class CreateWindows> int runInstrument(int& argc, char** argv, CreateWindows&& createWindows) {
+    catchTerminationSignals();
     if (!displayAvailable())
         return 1;
     QApplication app(argc, argv);
     installFontSubstitutions();
     QApplication::setFont(panelFont());
+    if (terminationRequested())
+        return 0;
     return createWindows();
 }
 
