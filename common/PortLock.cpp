@@ -113,7 +113,7 @@ std::string describe(const std::string& path, const Owner& owner) {
 } // namespace
 
 PortLock::PortLock(const std::string& deviceName, const std::string& directory)
-    : directory_(directory), path_(directory + "/LCK.." + deviceName) {}
+    : directory_(directory), name_("LCK.." + deviceName), path_(directory_ + '/' + name_) {}
 
 PortLock::~PortLock() {
     release();
@@ -130,9 +130,13 @@ PortLock::Result PortLock::busy(std::string why) {
     return Result::Busy;
 }
 
+// Hidden from whoever lists the LCK..* files, and this process's own.
+std::string PortLock::besideLock(const std::string& kind) const {
+    return directory_ + "/." + name_ + kind + '.' + std::to_string(::getpid());
+}
+
 PortLock::Link PortLock::linkDraft(const std::string& content) {
-    const std::string draft =
-        directory_ + "/." + path_.substr(directory_.size() + 1) + '.' + std::to_string(::getpid());
+    const std::string draft = besideLock("");
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open(draft.c_str(), flags, 0644);
     if (fd < 0 && errno == EEXIST) {
@@ -167,8 +171,7 @@ PortLock::Result PortLock::acquire() {
     why_.clear();
     char content[16];
     std::snprintf(content, sizeof content, "%10d\n", static_cast<int>(::getpid()));
-    const std::string aside =
-        directory_ + "/." + path_.substr(directory_.size() + 1) + ".stale." + std::to_string(::getpid());
+    const std::string aside = besideLock(".stale");
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const Link linked = linkDraft(content);
         if (linked == Link::Done) {

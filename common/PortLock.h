@@ -48,10 +48,12 @@ public:
 
 private:
     enum class Link { Done, Exists, Failed };
+    std::string besideLock(const std::string& kind) const;
     Link linkDraft(const std::string& content);
     Result busy(std::string why);
 
     std::string directory_;
+    std::string name_;
     std::string path_;
     std::string why_;
     bool held_ = false;
