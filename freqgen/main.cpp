@@ -11,7 +11,8 @@
 int main(int argc, char** argv) {
     return runInstrument(argc, argv, [] {
         SystemSeams seams;
-        TtyLines lines(QStringLiteral(SERIAL_DEVICE), pulmark::kInstrument.dtrOnOpen);
+        TtyLines lines(QStringLiteral(SERIAL_DEVICE), QStringLiteral(LOCK_DIRECTORY),
+                       pulmark::kInstrument.dtrOnOpen);
         SystemLinePlayer timed(lines, seams);
         // Created in this order, all hidden but the main window, and kept until the program ends.
         pulmark::MainWindow mainWindow(INSTRUMENT_PORT, lines, seams.clock, seams.timers, timed.player);

@@ -16,6 +16,8 @@ constexpr std::uint32_t kPortBase = INSTRUMENT_PORT == 1 ? brenlo::kCom1Base : b
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the port library takes the port and its lock file, which the way out lets go.
+    catchTerminationSignals();
     return brenlo::startMeter(kPortBase, brenlo::systemPrivilegeSteps(), [&] {
         return runInstrument(argc, argv, [] {
             SystemSeams seams;

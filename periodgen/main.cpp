@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
     return runInstrument(argc, argv, [] {
         SystemSeams seams;
-        TtyLines lines(QStringLiteral(SERIAL_DEVICE), lunnick::kInstrument.dtrOnOpen);
+        TtyLines lines(QStringLiteral(SERIAL_DEVICE), QStringLiteral(LOCK_DIRECTORY),
+                       lunnick::kInstrument.dtrOnOpen);
         SystemLinePlayer timed(lines, seams);
         lunnick::MainWindow mainWindow(INSTRUMENT_PORT, lines, seams.clock, seams.timers, timed.player);
         AboutWindow aboutWindow(INSTRUMENT_PORT, lunnick::kInstrument);

@@ -7,10 +7,13 @@
 
 #include <sys/prctl.h>
 
-// How every program starts: without a display, one line on standard error and exit code 1;
-// otherwise the application with the panel's fonts, in which createWindows() builds the windows in
-// their order and runs them (usually through runMainWindow).
+// How every program starts: termination signals are caught before anything else; without a
+// display, one line on standard error and exit code 1; otherwise the application with the panel's
+// fonts, in which createWindows() builds the windows in their order and runs them (usually through
+// runMainWindow). A termination signal that comes before the windows are built ends the program
+// without them, its port untouched.
 template <class CreateWindows> int runInstrument(int& argc, char** argv, CreateWindows&& createWindows) {
+    catchTerminationSignals();
     if (!displayAvailable())
         return 1;
     QApplication app(argc, argv);
@@ -21,6 +24,8 @@ template <class CreateWindows> int runInstrument(int& argc, char** argv, CreateW
     // Slack is per thread, and threads started from here on inherit this one's. 1 ns, since 0 would
     // mean "the default"; where it is refused, the default stays.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    if (terminationRequested())
+        return 0;
     return createWindows();
 }
 

@@ -1,8 +1,19 @@
 #pragma once
 
-#include <QWidget>
+class QWidget;
 
-// SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, Ctrl+C in a terminal) become a close request
-// of the main window, so the shutdown steps run and no line is left high. Call once, after the
-// QApplication exists.
+// SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, Ctrl+C in a terminal) end the program the
+// orderly way: before the main window exists, it is never made; once it exists, it gets a close
+// request, so the shutdown steps run and no line is left high. Either way every port and lock file
+// is let go on the way out.
+
+// First thing in main(), before any port is taken: from then on these signals are only noted. The
+// handler does nothing but set a flag and write a byte to a non-blocking socket, and keeps errno.
+void catchTerminationSignals();
+
+// True once one of them has come.
+bool terminationRequested();
+
+// Turns every noted signal, those that came before included, into a close request of the main
+// window. Needs the QApplication.
 void closeOnTerminationSignals(QWidget* mainWindow);

@@ -10,43 +10,67 @@
 #include <termios.h>
 #include <unistd.h>
 
-TtyLines::TtyLines(QString device, bool dtrOnOpen, QString activeConsoleList, const QString& lockDirectory)
+TtyLines::TtyLines(QString device, const QString& lockDirectory, bool dtrOnOpen, QString activeConsoleList)
     : device_(std::move(device)), dtrOnOpen_(dtrOnOpen), activeConsoleList_(std::move(activeConsoleList)),
-      lock_(device_, lockDirectory) {}
+      lockDirectory_(QFile::encodeName(lockDirectory).toStdString()) {}
 
 TtyLines::~TtyLines() {
     close();
 }
 
-bool TtyLines::isActiveConsole(const QString& device, const QString& activeConsoleList) {
+TtyLines::Console TtyLines::activeConsole(const QString& device, const QString& activeConsoleList) {
     QFile list(activeConsoleList);
     if (!list.open(QIODevice::ReadOnly))
-        return false;
+        return Console::Unknown;
     const QString canonical = QFileInfo(device).canonicalFilePath();
     const QString name = QFileInfo(canonical.isEmpty() ? device : canonical).fileName();
     if (name == u"console")
-        return true;
+        return Console::Yes;
     const auto consoles = QString::fromLocal8Bit(list.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& console : consoles)
         if (console.trimmed() == name)
-            return true;
-    return false;
+            return Console::Yes;
+    return Console::No;
 }
 
 bool TtyLines::open() {
     std::lock_guard guard(mutex_);
     if (fd_ >= 0)
         return true;
-    if (isActiveConsole(device_, activeConsoleList_)) {
+    // An absent port leaves no trace, on standard error or in the lock folder.
+    if (!QFileInfo::exists(device_))
+        return false;
+    const QByteArray device = QFile::encodeName(device_);
+    switch (activeConsole(device_, activeConsoleList_)) {
+    case Console::Yes:
         std::fprintf(stderr, "%s is the system console; it is left alone and the lines stay unused\n",
-                     qPrintable(device_));
+                     device.constData());
         return false;
+    case Console::Unknown:
+        std::fprintf(stderr,
+                     "%s: %s cannot be read, so it could be the system console; it is left alone and the "
+                     "lines stay unused\n",
+                     device.constData(), QFile::encodeName(activeConsoleList_).constData());
+        return false;
+    case Console::No:
+        break;
     }
-    // An absent port leaves no trace in the lock folder. Where no lock file can be written the port
-    // is still taken; TIOCEXCL keeps it ours.
-    if (!QFileInfo::exists(device_) || lock_.acquire() == PortLock::Result::Busy)
+    lock_.emplace(PortLock::deviceName(device.toStdString()), lockDirectory_);
+    switch (lock_->acquire()) {
+    case PortLock::Result::Busy:
+        std::fprintf(stderr, "%s is busy: %s; the lines stay unused\n", device.constData(),
+                     lock_->why().c_str());
         return false;
-    fd_ = ::open(QFile::encodeName(device_).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    case PortLock::Result::NoLockFolder:
+        std::fprintf(
+            stderr,
+            "%s: %s; the port is taken without one, kept from other programs by exclusive mode alone\n",
+            device.constData(), lock_->why().c_str());
+        break;
+    case PortLock::Result::Taken:
+        break;
+    }
+    fd_ = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     termios settings{};
     if (fd_ < 0 || ::ioctl(fd_, TIOCEXCL) != 0 || ::tcgetattr(fd_, &settings) != 0) {
         release();
@@ -101,5 +125,6 @@ void TtyLines::release() {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    lock_.release();
+    if (lock_)
+        lock_->release();
 }

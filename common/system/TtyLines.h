@@ -5,22 +5,25 @@
 
 #include <QString>
 #include <mutex>
+#include <optional>
+#include <string>
 
 // The generators' serial lines on a Linux tty, driven with termios and modem-control ioctls. The
-// port is taken for exclusive use (its lock file and TIOCEXCL), raw, with no handshaking, and no
+// port is taken for exclusive use (its lock file, then TIOCEXCL), raw, with no handshaking, and no
 // byte is ever written. Its speed is set to 0 before either line is touched and left there: the
 // serial driver raises RTS and DTR on open while the kept speed is not 0, so from the second start
 // on the port opens without a pulse. RTS is then lowered and DTR left high or lowered as the build
-// asks. A tty that is the system's active console is never taken. Every operation is serialised, so
-// the GUI thread and a timing thread may drive the lines at once. Failures are swallowed: an
-// absent, busy or vanished port leaves every line operation without effect.
+// asks. A tty that is the system's active console, or any tty while the console list cannot be
+// read, is never taken. A refused port, a busy one and a lock folder that holds no lock each say why
+// in one line on standard error. Every operation is serialised, so the GUI thread and a timing thread
+// may drive the lines at once. Failures are otherwise swallowed: an absent, busy or vanished port
+// leaves every line operation without effect.
 class TtyLines final : public SerialLines {
 public:
     static constexpr const char* kActiveConsoleList = "/sys/class/tty/console/active";
 
-    TtyLines(QString device, bool dtrOnOpen,
-             QString activeConsoleList = QString::fromLatin1(kActiveConsoleList),
-             const QString& lockDirectory = QString::fromLatin1(PortLock::kLockDirectory));
+    TtyLines(QString device, const QString& lockDirectory, bool dtrOnOpen,
+             QString activeConsoleList = QString::fromLatin1(kActiveConsoleList));
     ~TtyLines() override;
 
     bool open() override;
@@ -28,8 +31,10 @@ public:
     void setSignal(bool high) override;
     void setIndicator(bool high) override;
 
-    // True when the device (after resolving links) is one of the consoles the kernel lists as active.
-    static bool isActiveConsole(const QString& device, const QString& activeConsoleList);
+    enum class Console { No, Yes, Unknown };
+    // Whether the device (after resolving links) is one of the consoles the kernel lists as active;
+    // Unknown when the list cannot be read.
+    static Console activeConsole(const QString& device, const QString& activeConsoleList);
 
 private:
     // With mutex_ held.
@@ -39,7 +44,9 @@ private:
     QString device_;
     bool dtrOnOpen_;
     QString activeConsoleList_;
+    std::string lockDirectory_;
     std::mutex mutex_;
-    PortLock lock_;
+    // Made at each open, for the device the path leads to then.
+    std::optional<PortLock> lock_;
     int fd_ = -1;
 };

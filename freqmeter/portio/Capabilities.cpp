@@ -42,6 +42,9 @@ bool giveUpCapabilities() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
     ::syscall(SYS_capset, &header, none);
+    // Nor can anything this process runs later (a setuid helper, a program with file capabilities)
+    // gain privilege again.
+    ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
 
     __user_cap_data_struct left[_LINUX_CAPABILITY_U32S_3]{};
     if (!capabilitySets(left))
@@ -52,7 +55,7 @@ bool giveUpCapabilities() {
     for (int cap = 0; cap <= last; ++cap)
         if (::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, cap, 0, 0) == 1)
             return false;
-    return true;
+    return ::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1;
 }
 
 } // namespace brenlo::portio

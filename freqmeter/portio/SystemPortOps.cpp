@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -27,6 +28,9 @@ void systemOutb(std::uint8_t value, std::uint16_t port) {
 }
 #endif
 
+int systemAccess(const char* path, int mode) {
+    return ::access(path, mode);
+}
 int systemOpen(const char* path, int flags) {
     return ::open(path, flags);
 }
@@ -36,17 +40,34 @@ int systemClose(int fd) {
 int systemIoctl(int fd, unsigned long request, int* bits) {
     return ::ioctl(fd, request, bits);
 }
+int systemGetSettings(int fd, termios* settings) {
+    return ::tcgetattr(fd, settings);
+}
+int systemSetSettings(int fd, const termios* settings) {
+    return ::tcsetattr(fd, TCSANOW, settings);
+}
 
 } // namespace
 
 const PortOps& systemPortOps() {
+    static const PortOps ops{
 #ifdef BRENLO_HAS_IO_PORTS
-    static const PortOps ops{systemIoperm, systemInb,   systemOutb, giveUpCapabilities,
-                             systemOpen,   systemClose, systemIoctl};
+        .grantPorts = systemIoperm,
+        .inb = systemInb,
+        .outb = systemOutb,
 #else
-    static const PortOps ops{nullptr,    nullptr,     nullptr,    giveUpCapabilities,
-                             systemOpen, systemClose, systemIoctl};
+        .grantPorts = nullptr,
+        .inb = nullptr,
+        .outb = nullptr,
 #endif
+        .giveUpCapabilities = giveUpCapabilities,
+        .access = systemAccess,
+        .open = systemOpen,
+        .close = systemClose,
+        .ioctl = systemIoctl,
+        .getSettings = systemGetSettings,
+        .setSettings = systemSetSettings,
+    };
     return ops;
 }
 

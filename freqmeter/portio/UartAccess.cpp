@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/ioctl.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace brenlo::portio {
 
@@ -81,6 +82,19 @@ int uartType(const fs::path& sysfs, const std::string& tty) {
     return text ? std::atoi(text->c_str()) : 0;
 }
 
+std::optional<int> ioType(const fs::path& sysfs, const std::string& tty) {
+    const auto text = readAttribute(sysfs / "class" / "tty" / tty / "io_type");
+    if (!text)
+        return std::nullopt;
+    const char* begin = text->c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin || errno != 0)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
 std::optional<std::vector<std::string>> activeConsoles(const fs::path& sysfs) {
     const auto text = readAttribute(sysfs / "class" / "tty" / "console" / "active");
     if (!text)
@@ -98,6 +112,7 @@ UartAccess::UartAccess(std::uint32_t base, const PortOps& ops, SystemPaths paths
     unprivileged_ = ops_.giveUpCapabilities();
     if (!unprivileged_) {
         release();
+        warning_.clear();
         refuse("the capabilities of the process cannot be given up");
     }
 }
@@ -109,6 +124,10 @@ UartAccess::~UartAccess() {
 void UartAccess::choose() {
     if (base_ > 0x10000 - kRegisterCount) {
         refuse("no such I/O port range");
+        return;
+    }
+    if (base_ == 0) {
+        refuse("no UART has its registers at port 0 (a memory-mapped one shows that base)");
         return;
     }
     tty_ = ttyAtBase(paths_.sysfs, base_);
@@ -144,6 +163,27 @@ void UartAccess::choose() {
         refuse("no UART answers there (" + tty_ + " is of unknown type)");
         return;
     }
+    const auto io = ioType(paths_.sysfs, tty_);
+    if (io != 0) {
+        refuse(io ? tty_ + " is not reached through I/O ports (io_type " + std::to_string(*io) + ")"
+                  : "how " + tty_ + " is reached cannot be read");
+        return;
+    }
+
+    // Before any register or line is touched, on either way.
+    lock_.emplace(tty_, paths_.lockDirectory.string());
+    switch (lock_->acquire()) {
+    case PortLock::Result::Taken:
+        break;
+    case PortLock::Result::Busy:
+        refuse(tty_ + " is busy: " + lock_->why());
+        lock_.reset();
+        return;
+    case PortLock::Result::NoLockFolder:
+        warning_ = "brenlo: " + lock_->why() + "; " + tty_ + " is used without one";
+        lock_.reset();
+        break;
+    }
 
     std::string directWhy;
     if (tryDirect(directWhy))
@@ -151,9 +191,12 @@ void UartAccess::choose() {
     std::string ttyWhy;
     if (tryTty(ttyWhy))
         return;
+    lock_.reset();
+    warning_.clear();
     refuse(directWhy + "; " + ttyWhy);
 }
 
+// The lock file goes last, once nothing of the port is ours any more.
 void UartAccess::release() {
     if (route_ == Route::Direct && ops_.grantPorts)
         ops_.grantPorts(base_, kRegisterCount, 0);
@@ -161,6 +204,7 @@ void UartAccess::release() {
         ops_.close(fd_);
     fd_ = -1;
     route_ = Route::None;
+    lock_.reset();
 }
 
 void UartAccess::refuse(const std::string& why) {
@@ -172,6 +216,11 @@ void UartAccess::refuse(const std::string& why) {
 bool UartAccess::tryDirect(std::string& why) {
     if (!ops_.grantPorts || !ops_.inb || !ops_.outb) {
         why = "no I/O port instructions on this processor";
+        return false;
+    }
+    const std::string node = (paths_.dev / tty_).string();
+    if (ops_.access(node.c_str(), R_OK | W_OK) != 0) {
+        why = "direct port access needs the right to use " + node + " (" + errnoText(errno) + ")";
         return false;
     }
     if (ops_.grantPorts(base_, kRegisterCount, 1) != 0) {
@@ -190,12 +239,28 @@ bool UartAccess::tryTty(std::string& why) {
         why = node + ": " + errnoText(errno);
         return false;
     }
-    int lines = 0;
-    if (ops_.ioctl(fd, TIOCMGET, &lines) != 0) {
-        why = node + " has no modem lines: " + errnoText(errno);
+    const auto fail = [&](const std::string& what) {
+        why = node + what + errnoText(errno);
         ops_.close(fd);
         return false;
-    }
+    };
+    if (ops_.ioctl(fd, TIOCEXCL, nullptr) != 0)
+        return fail(" cannot be held for exclusive use: ");
+    // Set once, before the first line operation: speed 0, so that a later open raises neither line;
+    // the carrier ignored, so that it never hangs the port up; no handshaking on RTS; both lines
+    // dropped when the port is let go.
+    termios settings{};
+    if (ops_.getSettings(fd, &settings) != 0)
+        return fail(" is no terminal: ");
+    settings.c_cflag |= CLOCAL | HUPCL;
+    settings.c_cflag &= ~CRTSCTS;
+    ::cfsetospeed(&settings, B0);
+    ::cfsetispeed(&settings, B0);
+    if (ops_.setSettings(fd, &settings) != 0)
+        return fail(" cannot be set up: ");
+    int lines = 0;
+    if (ops_.ioctl(fd, TIOCMGET, &lines) != 0)
+        return fail(" has no modem lines: ");
     fd_ = fd;
     route_ = Route::Tty;
     diagnostic_ = "registers at " + hexPort(base_) + " through " + node;

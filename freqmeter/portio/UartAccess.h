@@ -1,11 +1,13 @@
 #pragma once
 
+#include "PortLock.h"
 #include "UartRegisters.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <termios.h>
 #include <vector>
 
 namespace brenlo::portio {
@@ -20,30 +22,47 @@ struct PortOps {
     // Gives up every capability of the process once the way in is chosen: a grant outlives it.
     // True when none is left.
     bool (*giveUpCapabilities)();
-    // The serial driver's way in (open, close, TIOCMGET/TIOCMSET); -1 and errno on failure.
+    // access(2): whether the real user, not the privileges of the program, may use a file.
+    int (*access)(const char* path, int mode);
+    // The serial driver's way in (open, close, TIOCEXCL with null bits, TIOCMGET/TIOCMSET, the
+    // termios settings); -1 and errno on failure.
     int (*open)(const char* path, int flags);
     int (*close)(int fd);
     int (*ioctl)(int fd, unsigned long request, int* bits);
+    int (*getSettings)(int fd, termios* settings);
+    int (*setSettings)(int fd, const termios* settings);
 };
 
-// Where the kernel's views live: sysfs for the tty lookup and the console list, /dev for the nodes.
+// Where the kernel's views live: sysfs for the tty lookup and the console list, /dev for the nodes;
+// and the folder of the ports' lock files.
 struct SystemPaths {
     std::filesystem::path sysfs{"/sys"};
     std::filesystem::path dev{"/dev"};
+    std::filesystem::path lockDirectory{PortLock::kLockDirectory};
 };
 
 // The way to one UART (its eight registers from base), chosen once when it is made:
 //  1. never the UART of the system's active console (nor any range that reaches into its eight
 //     ports), nor any UART while the consoles or their I/O bases cannot be read;
-//  2. never a base where the kernel knows no working UART: the tty whose sysfs "port" attribute
-//     is base must exist and have a "type" other than 0 (unknown: nothing answered there);
-//  3. the registers themselves, where ioperm grants just these eight ports. The grant is
-//     inherited by the threads the granting thread starts afterwards, so it is made before any;
-//  4. the tty, through the serial driver: the modem status (base + 6) from TIOCMGET, DTR and RTS
-//     of the modem control register (base + 4) by TIOCMSET; other registers read 0, ignore writes;
-//  5. otherwise none: reads give 0, writes do nothing, and diagnostic() says why in one line.
+//  2. never a base where the kernel knows no working UART reached through I/O ports: the tty whose
+//     sysfs "port" attribute is base must exist, have a "type" other than 0 (unknown: nothing
+//     answered there) and an "io_type" of 0 (port I/O); base 0 is no UART's (a memory-mapped UART
+//     shows it);
+//  3. the tty's lock file, the one every serial program takes, held from here until the way is
+//     given back: a port another program holds is left alone. Where the lock folder can hold no
+//     lock, the way is still taken and warning() says so;
+//  4. the registers themselves, where the real user may read and write the tty (access(), so that
+//     a privileged meter gives nobody a port they could not open themselves) and ioperm grants just
+//     these eight ports. The tty is never opened on this way: the serial driver would write the
+//     registers at open, at each change of settings and at close. The grant is inherited by the
+//     threads the granting thread starts afterwards, so it is made before any;
+//  5. the tty, through the serial driver: opened, held for exclusive use (TIOCEXCL) and set once to
+//     speed 0 with the carrier ignored, no handshaking and both lines dropped at the last close;
+//     then the modem status (base + 6) from TIOCMGET, DTR and RTS of the modem control register
+//     (base + 4) by TIOCMSET; other registers read 0 and ignore writes;
+//  6. otherwise none: reads give 0, writes do nothing, and diagnostic() says why in one line.
 // Whatever way was taken, every capability of the process is then given up. Where that fails the
-// way is given back (ports ungranted, tty closed) and the answer is none.
+// way is given back (ports ungranted, tty closed, lock file removed) and the answer is none.
 class UartAccess {
 public:
     enum class Route { Direct, Tty, None };
@@ -59,6 +78,8 @@ public:
     const std::string& tty() const { return tty_; }
     // For None, the line to put on standard error; otherwise which way was taken.
     const std::string& diagnostic() const { return diagnostic_; }
+    // A line for standard error although a way was taken (no lock file); empty when all is well.
+    const std::string& warning() const { return warning_; }
 
     // Ports outside this UART's eight read 0 and ignore writes.
     std::uint8_t read(std::uint32_t port);
@@ -78,6 +99,8 @@ private:
     Route route_ = Route::None;
     std::string tty_;
     std::string diagnostic_;
+    std::string warning_;
+    std::optional<PortLock> lock_;
     int fd_ = -1;
     bool unprivileged_ = false;
 };
@@ -86,6 +109,9 @@ private:
 std::string ttyAtBase(const std::filesystem::path& sysfs, std::uint32_t base);
 // The serial driver's port type of a tty (class/tty/<tty>/type); 0 (unknown) when unreadable.
 int uartType(const std::filesystem::path& sysfs, const std::string& tty);
+// How the serial driver reaches a tty's registers (class/tty/<tty>/io_type): 0 for I/O ports, others
+// for memory-mapped ones; nothing when it cannot be read.
+std::optional<int> ioType(const std::filesystem::path& sysfs, const std::string& tty);
 // The names in class/tty/console/active ("tty0 ttyS0"); nothing when the file cannot be read.
 std::optional<std::vector<std::string>> activeConsoles(const std::filesystem::path& sysfs);
 // "0x3F8".

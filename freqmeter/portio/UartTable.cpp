@@ -51,6 +51,8 @@ UartAccess* UartTable::uartFor(std::uint32_t port) {
         entry.base = base;
         if (entry.uart->route() == UartAccess::Route::None)
             tell_(entry.uart->diagnostic());
+        else if (!entry.uart->warning().empty())
+            tell_(entry.uart->warning());
         return entry.uart.get();
     }
     tellOnce(toldTableFull_, "port " + hexPort(port) + " belongs to one UART more than a PC has");

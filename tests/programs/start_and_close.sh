@@ -7,7 +7,7 @@
 # the folder of the port simulator's libbrenlo.so; it starts only when the loader takes that library,
 # and the library mapped in the running meter is checked to be that one.
 # With KEEP_USER=1 it runs as the current user even as root, and checks, once the window is up,
-# that no thread of the program holds any capability.
+# that no thread of the program holds any capability or may gain one (no_new_privs).
 # Usage: [KEEP_USER=1] start_and_close.sh <program> <its serial device> [<simulator folder>]
 set -euo pipefail
 program="$1"
@@ -100,6 +100,8 @@ if [ "${KEEP_USER:-0}" = 1 ]; then
     for status in /proc/"$pid"/task/*/status; do
         held="$(awk '/^Cap(Inh|Prm|Eff|Amb):/ && $2 !~ /^0+$/' "$status")"
         [ -z "$held" ] || fail "thread $(basename "$(dirname "$status")") holds capabilities: $held"
+        grep -qs '^NoNewPrivs:[[:space:]]*1$' "$status" ||
+            fail "thread $(basename "$(dirname "$status")") may still gain privilege (no_new_privs is not set)"
     done
 fi
 sleep 1

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -16,8 +18,6 @@
 
 namespace {
 
-const QString kNoConsoleList = QStringLiteral("/nonexistent/console-active");
-
 void toggle(TtyLines& lines, int times) {
     for (int i = 0; i < times; ++i) {
         lines.setSignal(i % 2 == 0);
@@ -25,12 +25,22 @@ void toggle(TtyLines& lines, int times) {
     }
 }
 
+// A console list in dir; one that cannot be read for a null content.
 QString writeList(const QTemporaryDir& dir, const char* content) {
+    if (!content)
+        return dir.filePath(QStringLiteral("missing"));
     const QString path = dir.filePath(QStringLiteral("active"));
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
     return path;
+}
+
+// What open() says on standard error.
+template <class Open> std::string said(Open&& open) {
+    testing::internal::CaptureStderr();
+    open();
+    return testing::internal::GetCapturedStderr();
 }
 
 // A pseudo-terminal: a real tty for the line code to open, with no serial hardware behind it. The
@@ -54,12 +64,13 @@ struct Pty {
     }
 };
 
-// The lines on a pseudo-terminal, with a lock folder of the test's own.
+// The lines on a pseudo-terminal, with a lock folder and a console list of the test's own.
 class TtyLinesOnPty : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(lockDir.isValid());
         ASSERT_FALSE(pty.device.isEmpty());
+        consoles = writeList(listDir, "tty0\n");
     }
     QString lockFile() const {
         return lockDir.filePath(QStringLiteral("LCK..") + QFileInfo(pty.device).fileName());
@@ -73,11 +84,11 @@ protected:
         QFile f(lockFile());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    TtyLines lines(const QString& device) const {
-        return TtyLines(device, true, kNoConsoleList, lockDir.path());
-    }
+    TtyLines lines(const QString& device) const { return TtyLines(device, lockDir.path(), true, consoles); }
 
     QTemporaryDir lockDir;
+    QTemporaryDir listDir;
+    QString consoles;
     Pty pty;
 };
 
@@ -93,12 +104,14 @@ TEST(TtyLines, RecognisesTheActiveConsole) {
     const QString link = dir.filePath(QStringLiteral("com1"));
     ASSERT_TRUE(QFile::link(dev, link));
 
-    EXPECT_TRUE(TtyLines::isActiveConsole(dev, list));
-    EXPECT_TRUE(TtyLines::isActiveConsole(link, list));
-    EXPECT_TRUE(TtyLines::isActiveConsole(QStringLiteral("/dev/console"), list));
-    EXPECT_FALSE(TtyLines::isActiveConsole(dir.filePath(QStringLiteral("ttyS1")), list));
-    EXPECT_FALSE(TtyLines::isActiveConsole(QStringLiteral("/dev/ttyUSB0"), list));
-    EXPECT_FALSE(TtyLines::isActiveConsole(dev, dir.filePath(QStringLiteral("missing"))));
+    using Console = TtyLines::Console;
+    EXPECT_EQ(TtyLines::activeConsole(dev, list), Console::Yes);
+    EXPECT_EQ(TtyLines::activeConsole(link, list), Console::Yes);
+    EXPECT_EQ(TtyLines::activeConsole(QStringLiteral("/dev/console"), list), Console::Yes);
+    EXPECT_EQ(TtyLines::activeConsole(dir.filePath(QStringLiteral("ttyS1")), list), Console::No);
+    EXPECT_EQ(TtyLines::activeConsole(QStringLiteral("/dev/ttyUSB0"), list), Console::No);
+    // Where the list cannot be read, any tty could be the console.
+    EXPECT_EQ(TtyLines::activeConsole(dev, dir.filePath(QStringLiteral("missing"))), Console::Unknown);
 }
 
 // A device that cannot be taken: it never opens, and every later operation, closing twice
@@ -106,9 +119,9 @@ TEST(TtyLines, RecognisesTheActiveConsole) {
 // error, or says nothing.
 struct UnusableDevice {
     const char* name;
-    const char* device; // in a fresh folder
-    const char* activeConsoles;
-    const char* notice; // in the line each open prints; nullptr: no line
+    const char* device;         // in a fresh folder
+    const char* activeConsoles; // nullptr: the list cannot be read
+    const char* notice;         // in the line each open prints; nullptr: no line
 };
 
 void PrintTo(const UnusableDevice& d, std::ostream* os) {
@@ -124,7 +137,7 @@ TEST_P(TtyLinesUnusable, NeverOpensAndNoOperationTakesEffect) {
     QFile console(dir.filePath(QStringLiteral("ttyS9")));
     ASSERT_TRUE(console.open(QIODevice::WriteOnly));
     console.close();
-    TtyLines lines(device, true, writeList(dir, GetParam().activeConsoles), dir.path());
+    TtyLines lines(device, dir.path(), true, writeList(dir, GetParam().activeConsoles));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(lines.open());
     toggle(lines, 100);
@@ -144,7 +157,9 @@ TEST_P(TtyLinesUnusable, NeverOpensAndNoOperationTakesEffect) {
 INSTANTIATE_TEST_SUITE_P(Devices, TtyLinesUnusable,
                          testing::Values(UnusableDevice{"absent", "no-such-port", "tty0\n", nullptr},
                                          UnusableDevice{"active_console", "ttyS9", "tty0 ttyS9\n",
-                                                        "is the system console"}),
+                                                        "is the system console"},
+                                         UnusableDevice{"console_list_unreadable", "ttyS9", nullptr,
+                                                        "cannot be read, so it could be the system console"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TtyLinesOnPty, HoldsItsTtyExclusivelyUntilClosed) {
@@ -188,13 +203,15 @@ TEST_F(TtyLinesOnPty, HoldsThePortsLockFileWhileOpen) {
     EXPECT_FALSE(QFile::exists(lockFile()));
 }
 
-// Another live program's lock keeps the port from us, and its file is left alone; the lock of a
-// program that is gone is taken over.
+// Another live program's lock keeps the port from us, its file is left alone, and one line says
+// which lock and which process; the lock of a program that is gone is taken over.
 TEST_F(TtyLinesOnPty, RespectsALiveOwnersLockAndTakesOverAStaleOne) {
     writeLock(getppid());
     TtyLines port = lines(pty.device);
-    EXPECT_FALSE(port.open());
+    const std::string line = said([&] { EXPECT_FALSE(port.open()); });
     EXPECT_EQ(lockContent().trimmed(), QByteArray::number(getppid()));
+    EXPECT_EQ(line, pty.device.toStdString() + " is busy: " + lockFile().toStdString() + " names process " +
+                        std::to_string(getppid()) + ", which is running; the lines stay unused\n");
 
     const pid_t gone = fork();
     if (gone == 0)
@@ -216,10 +233,16 @@ TEST_F(TtyLinesOnPty, ALinkToAHeldPortIsRefused) {
     EXPECT_FALSE(linked.open());
 }
 
-// A folder that cannot hold a lock file does not keep the port from being used.
+// A folder that cannot hold a lock file does not keep the port from being used: one line says so,
+// and the port is still held for exclusive use.
 TEST_F(TtyLinesOnPty, OpensWithoutALockFolder) {
-    TtyLines port(pty.device, true, kNoConsoleList, QStringLiteral("/nonexistent/lock"));
-    EXPECT_TRUE(port.open());
+    TtyLines port(pty.device, QStringLiteral("/nonexistent/lock"), true, consoles);
+    const std::string line = said([&] { EXPECT_TRUE(port.open()); });
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_NE(line.find("/nonexistent/lock cannot hold a lock file"), std::string::npos) << line;
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(pty.terminal, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
 }
 
 // A terminal that goes away while the generator drives it (a USB adapter pulled out, say): every
@@ -230,7 +253,7 @@ TEST(TtyLines, TerminalHungUpMidRunStaysQuiet) {
     char name[128] = {};
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
     QTemporaryDir lockDir;
-    TtyLines lines(QString::fromLocal8Bit(name), true, kNoConsoleList, lockDir.path());
+    TtyLines lines(QString::fromLocal8Bit(name), lockDir.path(), true, writeList(lockDir, "tty0\n"));
     testing::internal::CaptureStderr();
     EXPECT_TRUE(lines.open());
     toggle(lines, 100);

@@ -1,6 +1,6 @@
 // Giving up the capabilities for real, in a child process so the test runner keeps its own. As an
 // ordinary user there is nothing to give up but the answer must still be true; as root every set,
-// the bounding set included, ends empty.
+// the bounding set included, ends empty. Either way nothing run later may gain privilege again.
 
 #include "Capabilities.h"
 
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,7 +35,7 @@ TEST(Capabilities, GivingUpLeavesNoneInAnySet) {
         const bool empty = sets.size() == 5 && sets["CapInh"] == 0 && sets["CapPrm"] == 0 &&
                            sets["CapEff"] == 0 && sets["CapAmb"] == 0 &&
                            (!couldDropBounding || sets["CapBnd"] == 0);
-        _exit(answered && empty ? 0 : 1);
+        _exit(answered && empty && prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""A generator built for this test, bound to a link that the test points at a pseudo-terminal and to
+a lock folder of its own, is asked to end with SIGTERM at many moments from its start on: at once,
+while Qt comes up, while its window is made, once it is up. Each time it must end within 10 s,
+cleanly (or killed by the signal, which is only possible before it catches any), and leave no lock
+file behind. One run first waits until the lock file names the program, and expects a clean end.
+
+Usage: terminate_at_start.py <program> <its device link> <its lock folder>
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+program, link, lock_folder = sys.argv[1:4]
+name = os.path.basename(program)
+
+
+def fail(why):
+    print(f"{name}: {why}", file=sys.stderr)
+    sys.exit(1)
+
+
+def lock_content():
+    try:
+        with open(lock_file) as lock:
+            return lock.read()
+    except OSError:
+        return None
+
+
+def leftovers():
+    return sorted(os.listdir(lock_folder))
+
+
+if os.path.exists(link) and not os.path.islink(link):
+    fail(f"{link} exists and is no link of this test's")
+os.makedirs(os.path.dirname(link), exist_ok=True)
+shutil.rmtree(lock_folder, ignore_errors=True)
+os.makedirs(lock_folder)
+master, terminal = os.openpty()
+if os.path.lexists(link):
+    os.unlink(link)
+os.symlink(os.ttyname(terminal), link)
+lock_file = os.path.join(lock_folder, "LCK.." + os.path.basename(os.ttyname(terminal)))
+
+scratch = tempfile.mkdtemp()
+environment = {"PATH": "/usr/bin:/bin", "QT_QPA_PLATFORM": "offscreen", "HOME": scratch, "XDG_RUNTIME_DIR": scratch}
+for sanitizer in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+    if sanitizer in os.environ:
+        environment[sanitizer] = os.environ[sanitizer]
+os.chmod(scratch, 0o700)
+
+
+def run(delay):
+    """Starts the program, sends SIGTERM after delay seconds (or half a second after its lock file
+    names it, for None), and returns its exit status and standard error."""
+    with tempfile.TemporaryFile() as errors:
+        process = subprocess.Popen([program], env=environment, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=errors)
+        try:
+            if delay is None:
+                # Up: its window has taken the port, and its lock file names it.
+                deadline = time.monotonic() + 30
+                while lock_content() != f"{process.pid:10d}\n":
+                    if process.poll() is not None:
+                        fail(f"ended before its lock file named it; its lock file reads {lock_content()!r}")
+                    if time.monotonic() > deadline:
+                        fail(f"no lock file naming it after 30 s; its lock file reads {lock_content()!r}")
+                    time.sleep(0.05)
+                time.sleep(0.5)
+            else:
+                time.sleep(delay)
+            process.send_signal(signal.SIGTERM)
+            try:
+                status = process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                fail(f"still running 10 s after SIGTERM (sent after {delay} s)")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        errors.seek(0)
+        return status, errors.read().decode(errors="replace")
+
+
+try:
+    status, said = run(None)
+    if status != 0:
+        fail(f"exit status {status} on SIGTERM once up; its standard error:\n{said}")
+    if leftovers():
+        fail(f"left {leftovers()} in its lock folder")
+
+    for delay in (0, 0.002, 0.005, 0.01, 0.02, 0.04, 0.07, 0.1, 0.15, 0.2, 0.3, 0.5, 0.8, 1.2):
+        status, said = run(delay)
+        if status not in (0, -signal.SIGTERM):
+            fail(f"exit status {status} on SIGTERM after {delay} s; its standard error:\n{said}")
+        if leftovers():
+            fail(f"left {leftovers()} in its lock folder on SIGTERM after {delay} s")
+    print(f"{name}: no lock file left after SIGTERM at any of 15 moments from start-up on")
+finally:
+    os.unlink(link)
+    os.close(terminal)
+    os.close(master)
+    shutil.rmtree(lock_folder, ignore_errors=True)
+    shutil.rmtree(scratch, ignore_errors=True)
