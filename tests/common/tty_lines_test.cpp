@@ -1,3 +1,4 @@
+#include "RowNames.h"
 #include "TtyLines.h"
 
 #include <QCoreApplication>
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, TtyLinesUnusable,
                          testing::Values(UnusableDevice{"absent", "no-such-port", "tty0\n", nullptr},
                                          UnusableDevice{"active_console", "ttyS9", "tty0 ttyS9\n",
                                                         "is the system console"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST_F(TtyLinesOnPty, HoldsItsTtyExclusivelyUntilClosed) {
     TtyLines first = lines(pty.device);
