@@ -12,7 +12,7 @@ constexpr std::uint32_t kRandomMultiplier = 134775813u;
 
 // A tag: the top bit marks a random bit, whose state is the low 32 bits. A step of the stored
 // sequence has its value in bits 0-1, the end of a pass in bit 2, the end of the run in bit 3 and its
-// counter above them.
+// counter in the 59 bits above them (more steps than a run of millisecond steps takes in a lifetime).
 constexpr std::uint64_t kRandomTag = std::uint64_t{1} << 63;
 constexpr std::uint64_t kPassEndsBit = 1u << 2;
 constexpr std::uint64_t kRunEndsBit = 1u << 3;
