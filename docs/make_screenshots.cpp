@@ -9,13 +9,11 @@
 #include "../seqgen/MainWindow.h"
 #include "AboutWindow.h"
 #include "ConverterWindow.h"
+#include "FakePortIo.h"
 #include "HelpWindow.h"
-#include "LinePlayer.h"
-#include "PortIo.h"
 #include "Ui.h"
-#include "sim/RecordingLines.h"
+#include "VirtualRig.h"
 #include "sim/VirtualSampling.h"
-#include "sim/VirtualTime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,20 +38,6 @@ bool save(QWidget& window, const QDir& dir, const char* name) {
     return ok;
 }
 
-// A ring-indicator input that toggles at every sample; sampled once per millisecond, it gives 500
-// rising edges a second.
-class ToggledInput final : public brenlo::PortIo {
-public:
-    void write(std::uint32_t, std::uint8_t) override {}
-    std::uint8_t read(std::uint32_t) override {
-        high_ = !high_;
-        return high_ ? brenlo::kRingIndicator : 0;
-    }
-
-private:
-    bool high_ = false;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,25 +53,19 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     {
-        VirtualTime time;
-        RecordingLines lines(time);
-        LinePlayer player(lines, time, time, time);
-        time.addTimingLoop(player);
-        vorlen::MainWindow form(1, lines, time, time, player);
+        VirtualRig rig;
+        vorlen::MainWindow form(1, rig.lines, rig.time, rig.time, rig.player);
         form.textEdit()->setPlainText(QStringLiteral("0011010111\n0110"));
         for (const char* key : {"Button11", "Button8", "Button10", "Button10"})
             click(form, key);
         click(form, "SpeedButton1");
-        time.advance(std::chrono::milliseconds(200 * 6));
+        rig.time.advance(std::chrono::milliseconds(200 * 6));
         ok &= save(form, dir, "vorlen.png");
         click(form, "SpeedButton2");
-        time.removeTimingLoop(player);
     }
     {
-        VirtualTime time;
-        RecordingLines lines(time);
-        LinePlayer player(lines, time, time, time);
-        pulmark::MainWindow window(1, lines, time, time, player);
+        VirtualRig rig;
+        pulmark::MainWindow window(1, rig.lines, rig.time, rig.time, rig.player);
         for (const char* key : {"Button8", "Button5", "Button6"}) // 2 5 6
             click(window, key);
         ok &= save(window, dir, "pulmark.png");
@@ -98,10 +76,8 @@ int main(int argc, char** argv) {
         ok &= save(converter, dir, "pulmark-converter.png");
     }
     {
-        VirtualTime time;
-        RecordingLines lines(time);
-        LinePlayer player(lines, time, time, time);
-        lunnick::MainWindow window(1, lines, time, time, player);
+        VirtualRig rig;
+        lunnick::MainWindow window(1, rig.lines, rig.time, rig.time, rig.player);
         click(window, "Button10");                      // 0 on "0" stays 0
         for (const char* key : {"Button4", "Button10"}) // 4 0
             click(window, key);
@@ -110,7 +86,12 @@ int main(int argc, char** argv) {
     {
         VirtualTime time;
         brenlo::VirtualSampling sampling(time, std::chrono::milliseconds(1));
-        ToggledInput input;
+        // A ring-indicator input that toggles at every sample: sampled once per millisecond, 500 rising
+        // edges a second.
+        FakePortIo input([high = false](std::uint32_t) mutable -> std::uint8_t {
+            high = !high;
+            return high ? brenlo::kRingIndicator : 0;
+        });
         brenlo::MainWindow form(input, brenlo::kCom1Base, time, time, sampling);
         click(form, "ToolButton4");
         time.post(std::chrono::milliseconds(1500), [&] { click(form, "ToolButton5"); });

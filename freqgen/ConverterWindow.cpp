@@ -13,7 +13,7 @@ constexpr int kClientHeight = 160;
 
 } // namespace
 
-ConverterWindow::ConverterWindow(QWidget* parent) : QWidget(parent), strip_(kCyan, false) {
+ConverterWindow::ConverterWindow(QWidget* parent) : QWidget(parent), glyphs_(kCyan, false) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Hz >> ms"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -26,10 +26,10 @@ ConverterWindow::ConverterWindow(QWidget* parent) : QWidget(parent), strip_(kCya
     QWidget* black = makeBlackPanel(frame, 4, 4, 97, 30);
     // The field, showing 0 from the start, and the ms unit; the Hz unit is made after it, so that it
     // lies on top.
-    const auto row = makeDigitRow(black, {4, 4}, {6, 7, 8, 9, 10}, strip_.blank());
+    const auto row = makeDigitRow(black, {4, 4}, {6, 7, 8, 9, 10}, glyphs_.blank());
     row[3]->show(fixedGlyph(dots::m, kYellow));
     row[4]->show(fixedGlyph(dots::s, kYellow));
-    field_ = std::make_unique<DigitField>(strip_, std::vector<DigitCell*>(row.begin(), row.begin() + 3));
+    field_ = std::make_unique<DigitField>(glyphs_, std::vector<DigitCell*>(row.begin(), row.begin() + 3));
     field_->write(u"0");
     const auto hz = makeDigitRow(black, {4 + 3 * kCellPitch, 4}, {1, 2}, fixedGlyph(dots::H, kCyan));
     hz[1]->show(fixedGlyph(dots::z, kCyan));

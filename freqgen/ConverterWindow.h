@@ -21,13 +21,13 @@ public:
     // The converter field's cells Image6, Image7, Image8 and the unit pictures: ms Image9 and
     // Image10 underneath, Hz Image1 and Image2 on top.
     DigitCell* image(int number) const;
-    const GlyphStrip& strip() const { return strip_; }
+    const GlyphStrip& glyphs() const { return glyphs_; }
 
 private:
     void connectControls();
     void mirrorState();
 
-    GlyphStrip strip_;
+    GlyphStrip glyphs_;
     std::array<DigitCell*, 10> images_{};
     std::unique_ptr<DigitField> field_;
     std::unique_ptr<Converter> converter_;

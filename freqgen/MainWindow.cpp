@@ -18,11 +18,11 @@ constexpr int kClientHeight = 181;
 
 } // namespace
 
-MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers,
+MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers,
                        LinePlayer& player, QWidget* parent)
-    : QWidget(parent), strip_(kCyan, true) {
+    : QWidget(parent), glyphs_(kCyan, true) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Pulmark COM%1").arg(comPort));
+    setWindowTitle(buildName(kInstrument, comPort));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
 
     buildToolBar();
@@ -42,31 +42,23 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFacto
 }
 
 void MainWindow::buildToolBar() {
-    QToolBar* bar = makeToolBar(this, kClientWidth);
-    exitButton_ = addToolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("Wyjście"),
-                                toolIcon(QStringLiteral("pulmark/exit")));
-    bar->addSeparator();
-    highButton_ =
-        addToolButton(bar, QStringLiteral("ToolButton4"), QStringLiteral("Ustaw na wyjściu stan wysoki"),
-                      toolIcon(QStringLiteral("pulmark/high")));
-    lowButton_ =
-        addToolButton(bar, QStringLiteral("ToolButton5"), QStringLiteral("Ustaw na wyjściu stan niski"),
-                      toolIcon(QStringLiteral("pulmark/low")));
-    bar->addSeparator();
-    converterButton_ = addToolButton(bar, QStringLiteral("ToolButton7"), QStringLiteral("Przelicz Hz na ms"),
-                                     toolIcon(QStringLiteral("pulmark/converter")));
-    bar->addSeparator();
-    aboutButton_ = addToolButton(bar, QStringLiteral("ToolButton9"), QStringLiteral("O Programie..."),
-                                 toolIcon(QStringLiteral("pulmark/about")));
-    helpButton_ = addToolButton(bar, QStringLiteral("ToolButton10"), QStringLiteral("Pomoc"),
-                                toolIcon(QStringLiteral("pulmark/help")));
+    fillToolBar(makeToolBar(this, kClientWidth),
+                {{"ToolButton2", "Wyjście", "pulmark/exit", &exitButton_},
+                 {},
+                 {"ToolButton4", "Ustaw na wyjściu stan wysoki", "pulmark/high", &highButton_},
+                 {"ToolButton5", "Ustaw na wyjściu stan niski", "pulmark/low", &lowButton_},
+                 {},
+                 {"ToolButton7", "Przelicz Hz na ms", "pulmark/converter", &converterButton_},
+                 {},
+                 {"ToolButton9", "O Programie...", "pulmark/about", &aboutButton_},
+                 {"ToolButton10", "Pomoc", "pulmark/help", &helpButton_}});
 }
 
 void MainWindow::buildDisplay(QWidget* mainPanel) {
     QFrame* frame = makeLoweredPanel(mainPanel, 8, 8, 194, 94);
     QWidget* black = makeBlackPanel(frame, 4, 4, 186, 86);
     for (int row = 0; row < 3; ++row) {
-        const auto cells = makeDigitRow(black, {4, 4 + 28 * row}, row * 10 + 1, 10, strip_.blank());
+        const auto cells = makeDigitRow(black, {4, 4 + 28 * row}, row * 10 + 1, 10, glyphs_.blank());
         std::copy(cells.begin(), cells.end(), images_.begin() + row * 10);
     }
     const auto cells = [this](int first, int last) {
@@ -75,9 +67,9 @@ void MainWindow::buildDisplay(QWidget* mainPanel) {
             out.push_back(image(n));
         return out;
     };
-    periodField_ = std::make_unique<DigitField>(strip_, cells(6, 8));
-    frequencyField_ = std::make_unique<DigitField>(strip_, cells(11, 18));
-    dutyField_ = std::make_unique<DigitField>(strip_, cells(27, 28));
+    periodField_ = std::make_unique<DigitField>(glyphs_, cells(6, 8));
+    frequencyField_ = std::make_unique<DigitField>(glyphs_, cells(11, 18));
+    dutyField_ = std::make_unique<DigitField>(glyphs_, cells(27, 28));
     // The layout's pictures: period 0, frequency 0, duty 50 and the units; start-up writes nothing.
     periodField_->write(u"0");
     frequencyField_->write(u"0");

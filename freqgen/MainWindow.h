@@ -19,14 +19,14 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // comPort: 1 or 2, named in the caption. Creating the window opens the port (the engine's start-up).
-    MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player,
+    MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
                QWidget* parent = nullptr);
 
     WaveEngine& engine() { return *engine_; }
     // Image1 … Image30, row by row.
     DigitCell* image(int number) const { return images_.at(static_cast<std::size_t>(number - 1)); }
     // The glyphs the display's fields draw from.
-    const GlyphStrip& strip() const { return strip_; }
+    const GlyphStrip& glyphs() const { return glyphs_; }
 
 signals:
     void converterRequested(); // show the converter window
@@ -46,7 +46,7 @@ private:
     void connectControls();
     void mirrorState();
 
-    GlyphStrip strip_;
+    GlyphStrip glyphs_;
     std::array<DigitCell*, 30> images_{};
     std::unique_ptr<DigitField> periodField_;
     std::unique_ptr<DigitField> frequencyField_;

@@ -13,7 +13,7 @@ constexpr int kMinWavePeriodMs = 2;
 constexpr int kMaxDutyPercent = 99;
 } // namespace
 
-WaveEngine::WaveEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player,
+WaveEngine::WaveEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
                        Field& periodField, Field& frequencyField, Field& dutyField, QString decimalSeparator)
     : lines_(lines), clock_(clock), player_(player), indicatorLines_(lines, player),
       periodField_(periodField), frequencyField_(frequencyField), dutyField_(dutyField),

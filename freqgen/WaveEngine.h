@@ -29,8 +29,9 @@ class WaveEngine {
 public:
     // The fields are the display's period (3 cells), frequency (8 cells, with a comma glyph) and
     // duty (2 cells) fields; decimalSeparator is the one the frequency text is written with.
-    WaveEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player, Field& periodField,
-               Field& frequencyField, Field& dutyField, QString decimalSeparator = QLocale().decimalPoint());
+    WaveEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
+               Field& periodField, Field& frequencyField, Field& dutyField,
+               QString decimalSeparator = QLocale().decimalPoint());
     // Stops the wave without a word: the player must outlive the engine.
     ~WaveEngine();
     WaveEngine(const WaveEngine&) = delete;
@@ -102,7 +103,7 @@ private:
     };
 
     SerialLines& lines_;
-    Clock& clock_;
+    const Clock& clock_;
     LinePlayer& player_;
     CycleStartIndicator indicatorLines_;
     Field& periodField_;

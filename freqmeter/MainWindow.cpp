@@ -21,9 +21,9 @@ constexpr int kRowPitch = 20;
 
 MainWindow::MainWindow(PortIo& portIo, std::uint32_t base, const Clock& clock, TimerFactory& timers,
                        SamplingThread& samplingThread, QWidget* parent)
-    : QWidget(parent), strip_(kLit, false) {
+    : QWidget(parent), glyphs_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Brenlo"));
+    setWindowTitle(QString::fromUtf8(kInstrument.name));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
     buildToolBar();
     buildDisplay();
@@ -49,19 +49,14 @@ void MainWindow::buildToolBar() {
     bar->layout()->setContentsMargins(0, 0, 0, 0);
     bar->layout()->setSpacing(0);
 
-    bar->addSeparator();
-    exitButton_ = addToolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("Wyjscie"),
-                                toolIcon(QStringLiteral("brenlo/exit")));
-    bar->addSeparator();
-    startButton_ = addToolButton(bar, QStringLiteral("ToolButton4"), QStringLiteral("Start"),
-                                 toolIcon(QStringLiteral("brenlo/start")), true);
-    stopButton_ = addToolButton(bar, QStringLiteral("ToolButton5"), QStringLiteral("Stop"),
-                                toolIcon(QStringLiteral("brenlo/stop")), true);
-    bar->addSeparator();
-    aboutButton_ = addToolButton(bar, QStringLiteral("ToolButton9"), QStringLiteral("O Progoramie..."),
-                                 toolIcon(QStringLiteral("brenlo/about")));
-    helpButton_ = addToolButton(bar, QStringLiteral("ToolButton10"), QStringLiteral("Pomoc"),
-                                toolIcon(QStringLiteral("brenlo/help")));
+    fillToolBar(bar, {{},
+                      {"ToolButton2", "Wyjscie", "brenlo/exit", &exitButton_},
+                      {},
+                      {"ToolButton4", "Start", "brenlo/start", &startButton_, true},
+                      {"ToolButton5", "Stop", "brenlo/stop", &stopButton_, true},
+                      {},
+                      {"ToolButton9", "O Progoramie...", "brenlo/about", &aboutButton_},
+                      {"ToolButton10", "Pomoc", "brenlo/help", &helpButton_}});
 }
 
 void MainWindow::buildDisplay() {
@@ -89,11 +84,11 @@ std::unique_ptr<DigitField> MainWindow::buildRow(QWidget* frame, const QString& 
     QFrame* panel = makeBlackPanel(frame, 4, 4, 123, 30, true);
     panel->setObjectName(objectName);
     panel->setAccessibleName(accessibleName);
-    std::vector<DigitCell*> cells = makeDigitRow(panel, {4, 4}, imageNumbers, strip_.blank(), kRowPitch);
+    std::vector<DigitCell*> cells = makeDigitRow(panel, {4, 4}, imageNumbers, glyphs_.blank(), kRowPitch);
     cells[4]->show(fixedGlyph(unit1, kLit));
     cells[5]->show(fixedGlyph(unit2, kLit));
     cells.resize(4);
-    return std::make_unique<DigitField>(strip_, std::move(cells));
+    return std::make_unique<DigitField>(glyphs_, std::move(cells));
 }
 
 void MainWindow::connectControls() {

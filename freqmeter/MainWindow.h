@@ -29,7 +29,7 @@ public:
     ~MainWindow() override;
 
     MeterEngine& engine() { return *engine_; }
-    const GlyphStrip& glyphs() const { return strip_; }
+    const GlyphStrip& glyphs() const { return glyphs_; }
 
 signals:
     void aboutRequested(); // ToolButton9 ("O Progoramie...")
@@ -49,7 +49,7 @@ private:
     void connectControls();
     void mirrorState();
 
-    GlyphStrip strip_;
+    GlyphStrip glyphs_;
     std::unique_ptr<DigitField> frequencyRow_;
     std::unique_ptr<DigitField> periodRow_;
     std::unique_ptr<MeterEngine> engine_;

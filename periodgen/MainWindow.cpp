@@ -19,11 +19,11 @@ const QColor kLit{0, 255, 0};
 
 } // namespace
 
-MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers,
+MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers,
                        LinePlayer& player, QWidget* parent)
-    : QWidget(parent), strip_(kLit, false) {
+    : QWidget(parent), glyphs_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Lunnick COM%1").arg(comPort));
+    setWindowTitle(buildName(kInstrument, comPort));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
     buildToolBar();
     buildPanels();
@@ -37,26 +37,17 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFacto
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildToolBar() {
-    QToolBar* bar = makeToolBar(this, kClientWidth);
-    exitButton_ = addToolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("Wyjście"),
-                                toolIcon(QStringLiteral("lunnick/exit")));
-    bar->addSeparator();
-    highButton_ =
-        addToolButton(bar, QStringLiteral("ToolButton4"), QStringLiteral("Ustaw na wyjściu stan wysoki"),
-                      toolIcon(QStringLiteral("lunnick/high")));
-    lowButton_ =
-        addToolButton(bar, QStringLiteral("ToolButton5"), QStringLiteral("Ustaw na wyjściu stan niski"),
-                      toolIcon(QStringLiteral("lunnick/low")));
-    bar->addSeparator();
-    secondsButton_ = addToolButton(bar, QStringLiteral("ToolButton7"), QStringLiteral("sekundy"),
-                                   toolIcon(QStringLiteral("lunnick/seconds")), true);
-    minutesButton_ = addToolButton(bar, QStringLiteral("ToolButton8"), QStringLiteral("minuty"),
-                                   toolIcon(QStringLiteral("lunnick/minutes")), true);
-    bar->addSeparator();
-    aboutButton_ = addToolButton(bar, QStringLiteral("ToolButton10"), QStringLiteral("O Programie..."),
-                                 toolIcon(QStringLiteral("lunnick/about")));
-    helpButton_ = addToolButton(bar, QStringLiteral("ToolButton11"), QStringLiteral("Pomoc"),
-                                toolIcon(QStringLiteral("lunnick/help")));
+    fillToolBar(makeToolBar(this, kClientWidth),
+                {{"ToolButton2", "Wyjście", "lunnick/exit", &exitButton_},
+                 {},
+                 {"ToolButton4", "Ustaw na wyjściu stan wysoki", "lunnick/high", &highButton_},
+                 {"ToolButton5", "Ustaw na wyjściu stan niski", "lunnick/low", &lowButton_},
+                 {},
+                 {"ToolButton7", "sekundy", "lunnick/seconds", &secondsButton_, true},
+                 {"ToolButton8", "minuty", "lunnick/minutes", &minutesButton_, true},
+                 {},
+                 {"ToolButton10", "O Programie...", "lunnick/about", &aboutButton_},
+                 {"ToolButton11", "Pomoc", "lunnick/help", &helpButton_}});
 
     // Exactly one unit is down; clicking the one already down leaves it down.
     auto* units = new QButtonGroup(this);
@@ -72,7 +63,7 @@ void MainWindow::buildPanels() {
     frame->setObjectName(QStringLiteral("Panel2"));
     QWidget* black = makeBlackPanel(frame, 4, 4, 78, 31);
     black->setObjectName(QStringLiteral("Panel3"));
-    display_ = std::make_unique<DigitField>(strip_, makeDigitRow(black, {4, 4}, 1, 4, strip_.blank()));
+    display_ = std::make_unique<DigitField>(glyphs_, makeDigitRow(black, {4, 4}, 1, 4, glyphs_.blank()));
 
     QFrame* run = makeLoweredPanel(main, 8, 56, 87, 57);
     run->setObjectName(QStringLiteral("Panel4"));

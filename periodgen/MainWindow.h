@@ -26,12 +26,12 @@ public:
 
     // comPort: the port named in the caption (this generator is built for COM1 only). The player
     // plays the wave on the same lines and outlives the window.
-    MainWindow(int comPort, SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player,
+    MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
     PeriodEngine& engine() { return *engine_; }
-    const GlyphStrip& strip() const { return strip_; }
+    const GlyphStrip& glyphs() const { return glyphs_; }
 
 signals:
     void aboutRequested();
@@ -47,7 +47,7 @@ private:
     void connectControls();
     void mirrorState();
 
-    GlyphStrip strip_;
+    GlyphStrip glyphs_;
     std::unique_ptr<DigitField> display_;
     std::unique_ptr<PeriodEngine> engine_;
     Keypad* keypad_ = nullptr;

@@ -2,7 +2,7 @@
 
 namespace lunnick {
 
-PeriodEngine::PeriodEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player,
+PeriodEngine::PeriodEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
                            Field& display)
     : lines_(lines), clock_(clock), display_(display), player_(player), indicator_(lines, clock, timers) {
     // Every change blanks the display first; the key then writes the checked entry back.

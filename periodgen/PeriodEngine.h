@@ -26,7 +26,8 @@ public:
 
     // display: the four-cell field Image1..Image4. The player drives the same lines and outlives
     // the engine; the engine takes its reports.
-    PeriodEngine(SerialLines& lines, Clock& clock, TimerFactory& timers, LinePlayer& player, Field& display);
+    PeriodEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
+                 Field& display);
     ~PeriodEngine();
     PeriodEngine(const PeriodEngine&) = delete;
     PeriodEngine& operator=(const PeriodEngine&) = delete;

@@ -24,7 +24,7 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, Time
                        LinePlayer& player, FileDialogs* dialogs, QWidget* parent)
     : QWidget(parent), glyphs_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Vorlen COM%1").arg(comPort));
+    setWindowTitle(buildName(kInstrument, comPort));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
     fixWindow(this, kClientWidth, kClientHeight);
 
@@ -32,7 +32,7 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, Time
 
     textEdit_ = new QTextEdit(this);
     textEdit_->setObjectName(QStringLiteral("RichEdit1"));
-    textEdit_->setAccessibleName(QStringLiteral("RichEdit1"));
+    textEdit_->setAccessibleName(QStringLiteral("Sekwencja"));
     textEdit_->setGeometry(0, 28, 305, 109);
     QFont courier(QStringLiteral("Courier New"));
     courier.setPixelSize(13);
@@ -75,31 +75,24 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, Time
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildToolBar() {
-    QToolBar* bar = makeToolBar(this, kClientWidth);
     // The buttons keep their control names as object names; a separator opens each group.
-    const auto separator = [bar](int number) {
-        bar->addSeparator()->setObjectName(QStringLiteral("ToolButton%1").arg(number));
-    };
-    const auto button = [bar](int number, const char* hint, const char* icon, bool checkable) {
-        return addToolButton(bar, QStringLiteral("ToolButton%1").arg(number), QString::fromUtf8(hint),
-                             toolIcon(QStringLiteral("vorlen/%1").arg(QLatin1String(icon))), checkable);
-    };
-    separator(1);
-    newButton_ = button(2, "Nowy", "new", false);
-    openButton_ = button(3, "Otwórz", "open", false);
-    saveButton_ = button(4, "Zapisz", "save", false);
-    separator(5);
-    highButton_ = button(6, "Ustaw na wyjściu stan wysoki", "high", false);
-    lowButton_ = button(7, "Ustaw na wyjściu stan niski", "low", false);
-    separator(8);
-    singleRunButton_ = button(9, "Praca sekwencyjna", "single", true);
-    loopRunButton_ = button(10, "Praca w pętli", "loop", true);
-    separator(11);
-    storedSequenceButton_ = button(12, "Sekwencja zapisana", "stored", true);
-    randomBitsButton_ = button(13, "Sekwencja losowa", "random", true);
-    separator(14);
-    aboutButton_ = button(15, "O Programie...", "about", false);
-    helpButton_ = button(16, "Pomoc", "help", false);
+    fillToolBar(makeToolBar(this, kClientWidth),
+                {{"ToolButton1"},
+                 {"ToolButton2", "Nowy", "vorlen/new", &newButton_},
+                 {"ToolButton3", "Otwórz", "vorlen/open", &openButton_},
+                 {"ToolButton4", "Zapisz", "vorlen/save", &saveButton_},
+                 {"ToolButton5"},
+                 {"ToolButton6", "Ustaw na wyjściu stan wysoki", "vorlen/high", &highButton_},
+                 {"ToolButton7", "Ustaw na wyjściu stan niski", "vorlen/low", &lowButton_},
+                 {"ToolButton8"},
+                 {"ToolButton9", "Praca sekwencyjna", "vorlen/single", &singleRunButton_, true},
+                 {"ToolButton10", "Praca w pętli", "vorlen/loop", &loopRunButton_, true},
+                 {"ToolButton11"},
+                 {"ToolButton12", "Sekwencja zapisana", "vorlen/stored", &storedSequenceButton_, true},
+                 {"ToolButton13", "Sekwencja losowa", "vorlen/random", &randomBitsButton_, true},
+                 {"ToolButton14"},
+                 {"ToolButton15", "O Programie...", "vorlen/about", &aboutButton_},
+                 {"ToolButton16", "Pomoc", "vorlen/help", &helpButton_}});
     runModes_.addButton(singleRunButton_);
     runModes_.addButton(loopRunButton_);
     sources_.addButton(storedSequenceButton_);

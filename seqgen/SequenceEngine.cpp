@@ -3,17 +3,22 @@
 #include "SequenceSteps.h"
 
 #include <algorithm>
-#include <utility>
+#include <variant>
 
 namespace vorlen {
 
 namespace {
 
-// Stores a text without running the value's change handler.
-void setQuietly(TextValue& value, const QString& text) {
-    auto handler = std::exchange(value.onChange, nullptr);
-    value.setText(text);
-    value.onChange = std::move(handler);
+QString textOf(StepValue value) {
+    switch (value) {
+    case StepValue::Low:
+        return QStringLiteral("0");
+    case StepValue::High:
+        return QStringLiteral("1");
+    case StepValue::Empty:
+        break;
+    }
+    return QString();
 }
 
 } // namespace
@@ -25,11 +30,10 @@ SequenceEngine::SequenceEngine(SerialLines& lines, const Clock& clock, TimerFact
       stepField_(stepField), editor_(editor), indicator_(lines, clock, timers),
       sequence_(editor.plainText()) {
     stepCounter_.onChange = [this] { stepCounterChanged(); };
-    stepValue_.onChange = [this] { stepValueChanged(); };
     // Only the first line step of each engine step counts; a pulse's second edge is part of it.
     player_.onStep = [this](const PlayedStep& played) {
         if (played.step.cycleStart)
-            storedSequence_ ? playStep() : playRandomBit();
+            takePlayedStep(played.step.tag);
     };
 }
 
@@ -64,7 +68,7 @@ void SequenceEngine::turnOn() {
     // A second ON during a run leaves the run alone. A fresh run starts from an empty step value, so
     // its first step always acts on the line (and a single run of an empty editor always ends).
     if (!running_) {
-        setQuietly(stepValue_, QString());
+        stepValue_.setText(QString());
         const Nanos period = std::chrono::milliseconds(periodMs);
         running_ = true;
         player_.play(clock_.monotonic() + period, storedSequence_
@@ -93,44 +97,31 @@ void SequenceEngine::stopRun() {
     running_ = false;
 }
 
-void SequenceEngine::playStep() {
-    const long long p = stepCounter_.toInt();
-    stepCounter_.setNumber(p + 1);
-    if (sequence_.isEmpty())
-        stepValue_.setText(QStringLiteral("0"));
-    else if (p < sequence_.size())
-        stepValue_.setText(QString(sequence_[static_cast<qsizetype>(p)]));
-    else
-        stepValue_.setText(QString());
-    editor_.setSelection(static_cast<qsizetype>(p), 1);
-}
-
-void SequenceEngine::playRandomBit() {
-    randomState_ = nextRandomState(randomState_);
-}
-
-void SequenceEngine::stepCounterChanged() {
-    stepField_.redraw(stepCounter_.text());
-}
-
-// The player has already set the signal line as this value decides: low for "0", high otherwise, a
+// The player has already set the signal line as the step decided: low for "0", high otherwise, a
 // pulse for any other character, and the end step's high and low.
-void SequenceEngine::stepValueChanged() {
-    const QString value = stepValue_.text();
-    const bool atEnd = value.isEmpty() || sequence_.isEmpty();
-    if (singleRun_ && atEnd) {
+void SequenceEngine::takePlayedStep(std::uint64_t tag) {
+    const PlayedStepMeaning meaning = meaningOf(tag);
+    if (const auto* bit = std::get_if<RandomStep>(&meaning)) {
+        randomState_ = bit->state;
+        return;
+    }
+    const auto& step = std::get<SequenceStep>(meaning);
+    stepCounter_.setNumber(static_cast<long long>(step.counter));
+    stepValue_.setText(textOf(step.value));
+    if (step.passEnds)
         stepCounter_.setText(QStringLiteral("0"));
+    if (step.runEnds) {
         lines_.setIndicator(true);
         running_ = false;
         indicator_.stop();
         editor_.setEnabled(true);
         setControlsLocked(false);
-    } else if (!singleRun_ && atEnd) {
-        stepCounter_.setText(QStringLiteral("0"));
     }
-    // Any other character plays as "0".
-    if (!value.isEmpty() && value != u"0" && value != u"1")
-        stepValue_.setText(QStringLiteral("0"));
+    editor_.setSelection(static_cast<qsizetype>(step.counter) - 1, 1);
+}
+
+void SequenceEngine::stepCounterChanged() {
+    stepField_.redraw(stepCounter_.text());
 }
 
 void SequenceEngine::setSignalHigh() {

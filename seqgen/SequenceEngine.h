@@ -15,8 +15,9 @@ namespace vorlen {
 
 // The sequence generator's behaviour: start-up and shut-down, keypad entry of the period, ON and
 // OFF, stepping through the editor's text or playing random bits, and the mode buttons. The window
-// only forwards its clicks here and mirrors the state back onto its buttons. A run's steps are fixed
-// at ON and played on the signal line by the player; every step it reports is taken here, in order.
+// only forwards its clicks here and mirrors the state back onto its buttons. A run's steps, and what
+// each one means, are fixed at ON (SequenceSteps) and played on the signal line by the player; every
+// step it reports is taken here, in order.
 class SequenceEngine {
 public:
     static constexpr long long kMaxPeriodMs = 3'600'000;
@@ -32,9 +33,6 @@ public:
     void shutDown();
     void turnOn();
     void turnOff();
-    // A step the player played: one of the stored sequence, or one random bit.
-    void playStep();
-    void playRandomBit();
     void setSignalHigh();
     void setSignalLow();
     void selectSingleRun();
@@ -67,8 +65,10 @@ public:
     const QString& sequence() const { return sequence_; }
 
 private:
+    // A step the player played and reported, as its source tagged it: one of the stored sequence, or
+    // one random bit.
+    void takePlayedStep(std::uint64_t tag);
     void stepCounterChanged();
-    void stepValueChanged();
     void stopRun();
     // ON down with the run's controls locked, or OFF down with all of them enabled.
     void setControlsLocked(bool locked);
@@ -87,6 +87,7 @@ private:
     TextValue stepValue_;
     IndicatorBlink indicator_;
     QString sequence_;
+    // The random state after the last bit reported; the next random run goes on from it.
     std::uint32_t randomState_ = 0;
 
     bool running_ = false;

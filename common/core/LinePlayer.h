@@ -20,6 +20,8 @@ struct LineStep {
     // A cycle begins with this step: indicator levels queued for the next cycle are set just before
     // it, and a stop at the end of the cycle ends the run here, without playing it.
     bool cycleStart = false;
+    // What the step means to the engine that made it; the player reports it back and never reads it.
+    std::uint64_t tag = 0;
 
     bool operator==(const LineStep&) const = default;
 };

@@ -5,7 +5,6 @@
 DigitCell::DigitCell(QWidget* parent, const QString& objectName, int x, int y, const QPixmap& initial)
     : QLabel(parent) {
     setObjectName(objectName);
-    setAccessibleName(objectName);
     setGeometry(x, y, kCellWidth, kCellHeight);
     setPixmap(initial);
 }

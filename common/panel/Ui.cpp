@@ -58,18 +58,26 @@ QToolBar* makeToolBar(QWidget* window, int width, int height) {
     return bar;
 }
 
-QToolButton* addToolButton(QToolBar* bar, const QString& objectName, const QString& hint, const QIcon& icon,
-                           bool checkable) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(objectName);
-    b->setIcon(icon);
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setAutoRaise(true);
-    b->setCheckable(checkable);
-    b->setFixedSize(23, 22);
-    bar->addWidget(b);
-    return b;
+void fillToolBar(QToolBar* bar, std::initializer_list<ToolBarItem> items) {
+    for (const ToolBarItem& item : items) {
+        if (item.hint == nullptr) {
+            QAction* separator = bar->addSeparator();
+            if (item.objectName != nullptr)
+                separator->setObjectName(QString::fromUtf8(item.objectName));
+            continue;
+        }
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromUtf8(item.objectName));
+        b->setIcon(toolIcon(QString::fromUtf8(item.icon)));
+        b->setToolTip(QString::fromUtf8(item.hint));
+        b->setAccessibleName(QString::fromUtf8(item.hint));
+        b->setAutoRaise(true);
+        b->setCheckable(item.checkable);
+        b->setFixedSize(23, 22);
+        bar->addWidget(b);
+        if (item.button != nullptr)
+            *item.button = b;
+    }
 }
 
 QFrame* makeLoweredPanel(QWidget* parent, int x, int y, int w, int h) {

@@ -7,6 +7,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <initializer_list>
+
 // Small helpers every window shares, so that the seven programs look and behave alike.
 
 // The dialog fonts the windows were designed with; where they are missing, Qt's font substitution
@@ -28,9 +30,18 @@ QIcon toolIcon(const QString& name);
 
 // A flat 16 x 16 toolbar of fixed height along the top of a window.
 QToolBar* makeToolBar(QWidget* window, int width, int height = 26);
-// A toolbar button with its hint as tooltip and accessible name, its control name as object name.
-QToolButton* addToolButton(QToolBar* bar, const QString& objectName, const QString& hint, const QIcon& icon,
-                           bool checkable = false);
+// One place on a toolbar: a button, with its control name as object name, its hint as tooltip and
+// accessible name, the icon toolIcon() finds under `icon`, and whether it stays down; or, where it
+// has no hint, a separator (named or not).
+struct ToolBarItem {
+    const char* objectName = nullptr;
+    const char* hint = nullptr;
+    const char* icon = nullptr;
+    QToolButton** button = nullptr; // where the window keeps it
+    bool checkable = false;
+};
+// Fills the bar with its items, left to right.
+void fillToolBar(QToolBar* bar, std::initializer_list<ToolBarItem> items);
 
 // A panel with a lowered bevel at the given geometry.
 QFrame* makeLoweredPanel(QWidget* parent, int x, int y, int w, int h);

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "Keys.h"
-#include "LinePlayer.h"
 #include "LineTrace.h"
+#include "VirtualRig.h"
 #include "WaveEngine.h"
-#include "sim/RecordingLines.h"
 #include "sim/SimField.h"
-#include "sim/VirtualTime.h"
 
 #include <functional>
 #include <string>
@@ -15,14 +13,10 @@
 
 using namespace std::chrono_literals;
 
-// A square-wave generator on virtual time: recorded lines, fields that remember their cells, the
-// display pictures the window starts with (period 0, frequency 0, duty 50), and the line player,
-// whose timing thread virtual time stands in for.
-struct Generator {
-    explicit Generator(Nanos wallStart = Nanos(0)) : time(wallStart) {
-        time.addTimingLoop(player);
-        engine.startUp();
-    }
+// A square-wave generator on virtual time: recorded lines, fields that remember their cells, and the
+// display pictures the window starts with (period 0, frequency 0, duty 50).
+struct Generator : VirtualRig {
+    explicit Generator(Nanos wallStart = Nanos(0)) : VirtualRig(wallStart) { engine.startUp(); }
 
     // Lets time run until the wave has stopped (or a minute has passed); returns that moment, to
     // within the step it moves by.
@@ -48,11 +42,8 @@ struct Generator {
     LevelChanges signal() const { return levelChanges(lines, RecordingLines::Op::Signal); }
     LevelChanges indicator() const { return levelChanges(lines, RecordingLines::Op::Indicator); }
 
-    VirtualTime time;
-    RecordingLines lines{time};
     SimField period{3, true, QStringLiteral("0")};
     SimField frequency{8, true, QStringLiteral("0")};
     SimField duty{2, true, QStringLiteral("50")};
-    LinePlayer player{lines, time, time, time};
     pulmark::WaveEngine engine{lines, time, time, player, period, frequency, duty, QStringLiteral(",")};
 };

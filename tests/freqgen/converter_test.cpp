@@ -1,5 +1,6 @@
 #include "Converter.h"
 #include "Keys.h"
+#include "RowNames.h"
 #include "sim/SimField.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,20 @@ struct ConverterCase {
     const char* frequencyHz;
 };
 
-class PulmarkConverterKeys : public testing::TestWithParam<ConverterCase> {};
+// The keys as a name: ">>" as "Conv", nothing as "none".
+void PrintTo(const ConverterCase& c, std::ostream* os) {
+    const std::string keys = c.keys;
+    if (keys.empty())
+        *os << "none";
+    for (const char k : keys)
+        *os << (k == '>' ? std::string("Conv") : std::string(1, k));
+}
+
+class ConverterKeys : public testing::TestWithParam<ConverterCase> {};
 
 } // namespace
 
-TEST_P(PulmarkConverterKeys, ShowsEntryOrResult) {
+TEST_P(ConverterKeys, ShowsEntryOrResult) {
     const ConverterCase& c = GetParam();
     SimField field(3, false, QStringLiteral("0"));
     pulmark::Converter converter(field);
@@ -29,7 +39,7 @@ TEST_P(PulmarkConverterKeys, ShowsEntryOrResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, PulmarkConverterKeys,
+    Keys, ConverterKeys,
     testing::Values(
         // results
         ConverterCase{">", "  0", false, "0"}, ConverterCase{"1>", "  0", false, "01"},
@@ -44,9 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConverterCase{"", "  0", true, "0"}, ConverterCase{"5", " 05", true, "05"},
         ConverterCase{"50", "050", true, "050"}, ConverterCase{"500", "500", true, "0500"},
         ConverterCase{"5001", "  0", true, "0"}, ConverterCase{"0", "  0", true, "0"},
-        ConverterCase{"5001>", "  0", false, "0"}));
+        ConverterCase{"5001>", "  0", false, "0"}),
+    RowName());
 
-TEST(PulmarkConverter, TellsTheWindowOnlyWhenTheUnitsChange) {
+TEST(Converter, TellsTheWindowOnlyWhenTheUnitsChange) {
     SimField field(3, false);
     pulmark::Converter converter(field);
     int changes = 0;

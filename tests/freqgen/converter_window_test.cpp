@@ -14,7 +14,7 @@ struct Window {
         return probe.cells({6, 7, 8}) + (hz ? probe.cells({1, 2}) : probe.cells({9, 10}));
     }
     pulmark::ConverterWindow window;
-    PanelProbe probe = PanelProbe(window, window.strip())
+    PanelProbe probe = PanelProbe(window, window.glyphs())
                            .withFixed(dots::H, QColor(0, 255, 255), u'H')
                            .withFixed(dots::z, QColor(0, 255, 255), u'z')
                            .withFixed(dots::m, QColor(255, 255, 0), u'M')
@@ -23,7 +23,7 @@ struct Window {
 
 } // namespace
 
-TEST(PulmarkConverterWindow, IsASmallToolWindowAboveTheOthers) {
+TEST(ConverterWindow, IsASmallToolWindowAboveTheOthers) {
     Window w;
     EXPECT_EQ(w.window.windowTitle(), "Hz >> ms");
     EXPECT_EQ(w.window.windowType(), Qt::Tool);
@@ -33,7 +33,7 @@ TEST(PulmarkConverterWindow, IsASmallToolWindowAboveTheOthers) {
     EXPECT_EQ(w.display(), "  0Hz");
 }
 
-TEST(PulmarkConverterWindow, ResultUncoversMsAndSurvivesHiding) {
+TEST(ConverterWindow, ResultUncoversMsAndSurvivesHiding) {
     Window w;
     w.window.show();
     w.probe.press("16");

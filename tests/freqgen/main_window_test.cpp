@@ -1,8 +1,6 @@
-#include "LinePlayer.h"
 #include "MainWindow.h"
 #include "PanelProbe.h"
-#include "sim/RecordingLines.h"
-#include "sim/VirtualTime.h"
+#include "VirtualRig.h"
 
 #include <QLocale>
 #include <QPushButton>
@@ -24,8 +22,7 @@ struct PolishLocale {
 
 const QColor kCyan(0, 255, 255);
 
-struct Window {
-    Window() { time.addTimingLoop(player); }
+struct Window : VirtualRig {
     // Lets time run until the wave has stopped (or a minute has passed).
     void runUntilStopped() {
         time.advanceWhile([this] { return window.engine().running(); }, 50us, 1min);
@@ -38,11 +35,8 @@ struct Window {
     }
 
     PolishLocale locale;
-    VirtualTime time;
-    RecordingLines lines{time};
-    LinePlayer player{lines, time, time, time};
     pulmark::MainWindow window{2, lines, time, time, player};
-    PanelProbe probe = PanelProbe(window, window.strip())
+    PanelProbe probe = PanelProbe(window, window.glyphs())
                            .withFixed(dots::m, kCyan, u'm')
                            .withFixed(dots::s, kCyan, u's')
                            .withFixed(dots::H, kCyan, u'H')
@@ -52,7 +46,7 @@ struct Window {
 
 } // namespace
 
-TEST(PulmarkMainWindow, StartsWithItsLayoutPicturesAndThePortOpen) {
+TEST(WaveWindow, StartsWithItsLayoutPicturesAndThePortOpen) {
     Window w;
     EXPECT_EQ(w.window.windowTitle(), "Pulmark COM2");
     EXPECT_EQ(w.row(0), "       0ms");
@@ -65,7 +59,7 @@ TEST(PulmarkMainWindow, StartsWithItsLayoutPicturesAndThePortOpen) {
     EXPECT_EQ(w.lines.trace(), "open I1");
 }
 
-TEST(PulmarkMainWindow, KeypadEntryIsDrawnFromTheStrip) {
+TEST(WaveWindow, KeypadEntryIsDrawnFromTheStrip) {
     Window w;
     w.press("3");
     EXPECT_EQ(w.row(0), "      03ms");
@@ -81,7 +75,7 @@ TEST(PulmarkMainWindow, KeypadEntryIsDrawnFromTheStrip) {
 
 // The ON click returns at once and the player plays the wave; clicks posted on virtual time reach
 // the window as a user's would.
-TEST(PulmarkMainWindow, ControlsFollowTheRunState) {
+TEST(WaveWindow, ControlsFollowTheRunState) {
     Window w;
     w.press("%D");
     bool keypadEnabled = true, modeEnabled = true, highEnabled = true, exitEnabled = false, onChecked = false;
@@ -113,7 +107,7 @@ TEST(PulmarkMainWindow, ControlsFollowTheRunState) {
 
 // OFF and ON act again when clicked while already down: OFF while idle undoes a manual high, and
 // ON while running raises the indicator again where the next cycle begins, and one OFF stops the wave.
-TEST(PulmarkMainWindow, ClicksOnTheButtonAlreadyDownStillAct) {
+TEST(WaveWindow, ClicksOnTheButtonAlreadyDownStillAct) {
     Window w;
     w.control<QToolButton>("ToolButton4")->click();
     w.control("SpeedButton2")->click();
@@ -128,7 +122,7 @@ TEST(PulmarkMainWindow, ClicksOnTheButtonAlreadyDownStillAct) {
 
 // A close box pressed while the wave runs: the cycle completes, the window closes by itself after
 // the shutdown steps, and it says so once.
-TEST(PulmarkMainWindow, CloseWhileRunningClosesOnceTheWaveHasStopped) {
+TEST(WaveWindow, CloseWhileRunningClosesOnceTheWaveHasStopped) {
     Window w;
     w.window.show();
     int closed = 0;
@@ -147,7 +141,7 @@ TEST(PulmarkMainWindow, CloseWhileRunningClosesOnceTheWaveHasStopped) {
 }
 
 // While a 495 ms high half plays, the window answers a click when it comes.
-TEST(PulmarkMainWindow, AnswersDuringALongHalf) {
+TEST(WaveWindow, AnswersDuringALongHalf) {
     Window w;
     w.press("D500%D99");
     Nanos aboutAt{-1};
@@ -163,7 +157,7 @@ TEST(PulmarkMainWindow, AnswersDuringALongHalf) {
     EXPECT_EQ(w.lines.trace(), "open I1 I1 S1 S0 S0 I1");
 }
 
-TEST(PulmarkMainWindow, ExitButtonClosesAndToolbarAsksForTheOtherWindows) {
+TEST(WaveWindow, ExitButtonClosesAndToolbarAsksForTheOtherWindows) {
     Window w;
     w.window.show();
     int converter = 0, about = 0, help = 0, closed = 0;

@@ -1,4 +1,5 @@
 #include "GeneratorFixture.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,20 @@ struct EntryCase {
     const char* lowPercent;
 };
 
-class PulmarkEntry : public testing::TestWithParam<EntryCase> {};
+// The keys as a name: "%" as "Duty", nothing as "none".
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    const std::string keys = c.keys;
+    if (keys.empty())
+        *os << "none";
+    for (const char k : keys)
+        *os << (k == '%' ? std::string("Duty") : std::string(1, k));
+}
+
+class WaveEntry : public testing::TestWithParam<EntryCase> {};
 
 } // namespace
 
-TEST_P(PulmarkEntry, ValueFieldsDisplayAndShares) {
+TEST_P(WaveEntry, ValueFieldsDisplayAndShares) {
     const EntryCase& c = GetParam();
     Generator g;
     g.press(c.keys);
@@ -33,7 +43,7 @@ TEST_P(PulmarkEntry, ValueFieldsDisplayAndShares) {
     EXPECT_EQ(g.engine.lowPercent().text(), c.lowPercent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PulmarkEntry,
+INSTANTIATE_TEST_SUITE_P(Keys, WaveEntry,
                          testing::Values(
                              // period mode from start-up
                              EntryCase{"", "0", "  0", "       0", "50", "50", "50", "50"},
@@ -59,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, PulmarkEntry,
                              EntryCase{"%D0", "0", "  0", "       0", "0", " 0", "0", "100"},
                              EntryCase{"%D100", "0", "  0", "       0", "0", " 0", "0", "0"},
                              // each mode feeds its own field
-                             EntryCase{"%D2f6%5", "06", " 06", "166,6667", "025", "25", "025", "75"}));
+                             EntryCase{"%D2f6%5", "06", " 06", "166,6667", "025", "25", "025", "75"}),
+                         RowName());
 
-TEST(PulmarkEntry, SwitchingModesChangesNothingShown) {
+TEST(WaveEntry, SwitchingModesChangesNothingShown) {
     Generator g;
     g.press("7");
     const int writes = g.period.writes() + g.frequency.writes() + g.duty.writes();
@@ -75,19 +86,18 @@ TEST(PulmarkEntry, SwitchingModesChangesNothingShown) {
     EXPECT_EQ(g.engine.dutyPercent().text(), "50");
 }
 
-TEST(PulmarkEntry, DelOnAnEmptyEntryDrawsNothing) {
+TEST(WaveEntry, DelOnAnEmptyEntryDrawsNothing) {
     Generator g;
     g.engine.clearEntry();
     EXPECT_EQ(g.period.writes() + g.frequency.writes(), 0);
 }
 
 // Any separator other than the comma has no glyph of its own: its cell shows blank.
-TEST(PulmarkEntry, FrequencyWithAnotherLocaleSeparator) {
-    VirtualTime time;
-    RecordingLines lines(time);
+TEST(WaveEntry, FrequencyWithAnotherLocaleSeparator) {
+    VirtualRig rig;
     SimField period(3, true, QStringLiteral("0")), frequency(8, true, QStringLiteral("0")), duty(2, true);
-    LinePlayer player(lines, time, time, time);
-    pulmark::WaveEngine engine(lines, time, time, player, period, frequency, duty, QStringLiteral("."));
+    pulmark::WaveEngine engine(rig.lines, rig.time, rig.time, rig.player, period, frequency, duty,
+                               QStringLiteral("."));
     engine.appendDigit('3');
     EXPECT_EQ(frequency.shown(), "333 3333");
 }

@@ -1,4 +1,5 @@
 #include "GeneratorFixture.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,17 @@ struct HalfCase {
     int s2;
 };
 
-class PulmarkWaveHalves : public testing::TestWithParam<HalfCase> {};
+void PrintTo(const HalfCase& c, std::ostream* os) {
+    *os << "period" << c.period << "_duty" << c.duty;
+}
+
+class WaveHalves : public testing::TestWithParam<HalfCase> {};
 
 } // namespace
 
 // Three whole cycles, OFF pressed during the third: high for s1, low for s2, on an exact grid. ON
 // returns at once; the player plays the wave.
-TEST_P(PulmarkWaveHalves, RunsHighForS1AndLowForS2) {
+TEST_P(WaveHalves, RunsHighForS1AndLowForS2) {
     const HalfCase& c = GetParam();
     Generator g;
     g.enter(EntryMode::Period, c.period);
@@ -45,7 +50,7 @@ TEST_P(PulmarkWaveHalves, RunsHighForS1AndLowForS2) {
     EXPECT_TRUE(g.lines.indicator());
 }
 
-INSTANTIATE_TEST_SUITE_P(PeriodAndDuty, PulmarkWaveHalves,
+INSTANTIATE_TEST_SUITE_P(PeriodAndDuty, WaveHalves,
                          testing::Values(HalfCase{"5", "50", 3, 3}, HalfCase{"10", "25", 3, 8},
                                          HalfCase{"2", "1", 1, 2}, HalfCase{"7", "50", 4, 4},
                                          HalfCase{"500", "1", 5, 495}, HalfCase{"500", "99", 495, 5},
@@ -54,11 +59,9 @@ INSTANTIATE_TEST_SUITE_P(PeriodAndDuty, PulmarkWaveHalves,
                                          // nothing entered: 2 ms; no duty: 1 %
                                          HalfCase{"", "50", 1, 1}, HalfCase{"1", "50", 1, 1},
                                          HalfCase{"10", "", 1, 10}),
-                         [](const testing::TestParamInfo<HalfCase>& info) {
-                             return std::string("period") + info.param.period + "_duty" + info.param.duty;
-                         });
+                         RowName());
 
-TEST(PulmarkWaveEngine, OnWithoutAPeriodRunsTwoMillisecondsAndKeepsTheEntry) {
+TEST(WaveEngine, OnWithoutAPeriodRunsTwoMillisecondsAndKeepsTheEntry) {
     Generator g;
     g.at(0.5, [&] { g.engine.turnOff(); });
     g.engine.turnOn();
@@ -71,7 +74,7 @@ TEST(PulmarkWaveEngine, OnWithoutAPeriodRunsTwoMillisecondsAndKeepsTheEntry) {
     EXPECT_EQ(g.frequency.shown(), "     200");
 }
 
-TEST(PulmarkWaveEngine, OnWithoutADutyRunsOnePercent) {
+TEST(WaveEngine, OnWithoutADutyRunsOnePercent) {
     Generator g;
     g.enter(EntryMode::Period, "10");
     g.enter(EntryMode::Duty, "");
@@ -87,7 +90,7 @@ TEST(PulmarkWaveEngine, OnWithoutADutyRunsOnePercent) {
 
 // The entry controls are off for exactly as long as the wave runs; OFF goes down when pressed, and
 // the controls come back when its cycle has ended.
-TEST(PulmarkWaveEngine, EntryIsDisabledWhileRunning) {
+TEST(WaveEngine, EntryIsDisabledWhileRunning) {
     Generator g;
     int changes = 0;
     g.engine.onStateChanged = [&] { ++changes; };
@@ -109,7 +112,7 @@ TEST(PulmarkWaveEngine, EntryIsDisabledWhileRunning) {
     EXPECT_EQ(changes, 3);
 }
 
-TEST(PulmarkWaveEngine, StartUpHighLowButtonsAndOffWhileIdle) {
+TEST(WaveEngine, StartUpHighLowButtonsAndOffWhileIdle) {
     Generator g;
     EXPECT_EQ(g.lines.trace(), "open I1");
     g.engine.setSignalHigh();
@@ -123,7 +126,7 @@ TEST(PulmarkWaveEngine, StartUpHighLowButtonsAndOffWhileIdle) {
 
 // OFF at any moment of a cycle: that cycle completes, then the line is low and the indicator high;
 // no further rising edge. An OFF that comes with the next cycle's first edge is one cycle later.
-TEST(PulmarkWaveEngine, OffAtAnyMomentCompletesTheCycleInProgress) {
+TEST(WaveEngine, OffAtAnyMomentCompletesTheCycleInProgress) {
     const std::pair<double, double> cases[] = {{0, 10}, {0.5, 10},  {4.99, 10}, {5, 10},
                                                {7, 10}, {9.99, 10}, {10, 20},   {12, 20}};
     for (const auto& [offAt, stopAt] : cases) {
@@ -146,7 +149,7 @@ TEST(PulmarkWaveEngine, OffAtAnyMomentCompletesTheCycleInProgress) {
 
 // ON while running goes on with the same times, raising the indicator where the next cycle begins;
 // one OFF stops it. An ON after OFF in the same cycle takes the OFF back.
-TEST(PulmarkWaveEngine, OnWhileRunningGoesOnAndOneOffEndsIt) {
+TEST(WaveEngine, OnWhileRunningGoesOnAndOneOffEndsIt) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
@@ -164,7 +167,7 @@ TEST(PulmarkWaveEngine, OnWhileRunningGoesOnAndOneOffEndsIt) {
 
 // Each tick takes the clock's seconds when it comes; the line follows their parity where the next
 // cycle begins, so up to a cycle late.
-TEST(PulmarkWaveEngine, IndicatorFollowsTheClockSecondsAtCycleStarts) {
+TEST(WaveEngine, IndicatorFollowsTheClockSecondsAtCycleStarts) {
     Generator g(0ms);
     g.enter(EntryMode::Period, "350");
     g.lines.clear();
@@ -177,43 +180,24 @@ TEST(PulmarkWaveEngine, IndicatorFollowsTheClockSecondsAtCycleStarts) {
     EXPECT_EQ(g.indicator().size(), 6u);
 }
 
-namespace {
-
-// The timing thread's sleep, waking a fixed time after its deadline, as a real one does.
-struct LateSleeper final : InterruptibleWaiter {
-    LateSleeper(VirtualTime& time, Nanos late) : time(time), late(late) {}
-    void sleepUntil(Nanos deadline) override { time.sleepUntil(deadline + late); }
-    void wake() override { time.wake(); }
-    VirtualTime& time;
-    Nanos late;
-};
-
-} // namespace
-
 // Wake-up lateness within the bound (200 µs at 5 ms halves) is absorbed: the edges stay on the
 // grid. Beyond it, each half starts the grid again from its own edge and lasts its full length.
-TEST(PulmarkWaveEngine, ScheduleAbsorbsSmallLatenessAndRestartsAfterLargeLateness) {
+TEST(WaveEngine, ScheduleAbsorbsSmallLatenessAndRestartsAfterLargeLateness) {
     const std::pair<Nanos, LevelChanges> cases[] = {
         {150us, {{0.15, 1}, {5.15, 0}, {10.15, 1}, {15.15, 0}, {20.15, 1}, {25.15, 0}, {30.15, 0}}},
         {300us, {{0.3, 1}, {5.6, 0}, {10.9, 1}, {16.2, 0}, {21.5, 1}, {26.8, 0}, {32.1, 0}}},
     };
     for (const auto& [late, expected] : cases) {
-        VirtualTime time;
-        RecordingLines lines(time);
-        SimField period(3, true), frequency(8, true), duty(2, true);
-        LateSleeper sleeper(time, late);
-        LinePlayer player(lines, time, sleeper, time);
-        time.addTimingLoop(player);
-        pulmark::WaveEngine engine(lines, time, time, player, period, frequency, duty, QStringLiteral(","));
-        engine.startUp();
-        typeKeys(engine, "10");
-        time.post(22ms, [&] { engine.turnOff(); });
-        lines.clear();
-        engine.turnOn();
-        time.advance(40ms);
-        EXPECT_FALSE(engine.running());
+        Generator g;
+        g.wakeLateness = late;
+        g.press("10");
+        g.at(22, [&] { g.engine.turnOff(); });
+        g.lines.clear();
+        g.engine.turnOn();
+        g.time.advance(40ms);
+        EXPECT_FALSE(g.engine.running());
         LevelChanges edges;
-        for (const RecordingLines::Event& e : lines.events())
+        for (const RecordingLines::Event& e : g.lines.events())
             if (e.op == RecordingLines::Op::Signal)
                 edges.emplace_back(std::round(std::chrono::duration<double, std::micro>(e.at).count()) / 1000,
                                    e.level);
@@ -223,7 +207,7 @@ TEST(PulmarkWaveEngine, ScheduleAbsorbsSmallLatenessAndRestartsAfterLargeLatenes
 
 // A handler that holds the GUI thread for longer than a cycle leaves the wave alone: the edges keep
 // their grid while it runs.
-TEST(PulmarkWaveEngine, SlowEventHandlingLeavesTheWaveOnItsGrid) {
+TEST(WaveEngine, SlowEventHandlingLeavesTheWaveOnItsGrid) {
     Generator g;
     g.enter(EntryMode::Period, "10");
     g.lines.clear();
@@ -236,7 +220,7 @@ TEST(PulmarkWaveEngine, SlowEventHandlingLeavesTheWaveOnItsGrid) {
 
 // The GUI thread is busy when the last cycle ends: no edge follows it, and OFF's steps come when the
 // end is reported.
-TEST(PulmarkWaveEngine, AReportHandledLateStillEndsTheWaveAtTheCycleEnd) {
+TEST(WaveEngine, AReportHandledLateStillEndsTheWaveAtTheCycleEnd) {
     Generator g;
     g.enter(EntryMode::Period, "10");
     g.lines.clear();
@@ -250,7 +234,7 @@ TEST(PulmarkWaveEngine, AReportHandledLateStillEndsTheWaveAtTheCycleEnd) {
 
 // A port that vanishes mid-run: the wave keeps its timing; line operations have no effect and
 // nothing fails.
-TEST(PulmarkWaveEngine, VanishingPortLeavesTheWaveRunning) {
+TEST(WaveEngine, VanishingPortLeavesTheWaveRunning) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
@@ -264,7 +248,7 @@ TEST(PulmarkWaveEngine, VanishingPortLeavesTheWaveRunning) {
 }
 
 // An ON that arrives after the window has closed starts no wave.
-TEST(PulmarkWaveEngine, CloseWhileIdleRunsTheShutdownSteps) {
+TEST(WaveEngine, CloseWhileIdleRunsTheShutdownSteps) {
     Generator g;
     g.engine.setSignalHigh();
     EXPECT_TRUE(g.engine.requestClose());
@@ -278,7 +262,7 @@ TEST(PulmarkWaveEngine, CloseWhileIdleRunsTheShutdownSteps) {
 
 // A close request while the wave runs: the cycle in progress completes, the window is asked to close
 // again, and that close runs the shutdown steps. A late ON cannot keep the wave going.
-TEST(PulmarkWaveEngine, CloseWhileRunningStopsAtTheEndOfTheCycleThenShutsDown) {
+TEST(WaveEngine, CloseWhileRunningStopsAtTheEndOfTheCycleThenShutsDown) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
@@ -301,7 +285,7 @@ TEST(PulmarkWaveEngine, CloseWhileRunningStopsAtTheEndOfTheCycleThenShutsDown) {
     EXPECT_EQ(g.lines.ignored(), 0);
 }
 
-TEST(PulmarkWaveEngine, CloseAfterOnWhileRunningEndsTheWaveOnce) {
+TEST(WaveEngine, CloseAfterOnWhileRunningEndsTheWaveOnce) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
@@ -319,7 +303,7 @@ TEST(PulmarkWaveEngine, CloseAfterOnWhileRunningEndsTheWaveOnce) {
 }
 
 // OFF and then a close request in the same cycle: OFF's steps, then the shutdown steps.
-TEST(PulmarkWaveEngine, OffThenCloseInOneCycleRunsBothInOrder) {
+TEST(WaveEngine, OffThenCloseInOneCycleRunsBothInOrder) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();

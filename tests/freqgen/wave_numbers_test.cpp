@@ -44,7 +44,7 @@ std::string referenceFrequency(int p) {
 
 } // namespace
 
-TEST(PulmarkFrequencyText, EveryPeriodFrom2To500MatchesLongDivision) {
+TEST(FrequencyText, EveryPeriodFrom2To500MatchesLongDivision) {
     for (int p = 2; p <= 500; ++p) {
         const QString text = frequencyText(p, u",");
         EXPECT_EQ(text.toStdString(), referenceFrequency(p)) << "period " << p << " ms";
@@ -52,7 +52,7 @@ TEST(PulmarkFrequencyText, EveryPeriodFrom2To500MatchesLongDivision) {
     }
 }
 
-TEST(PulmarkFrequencyText, WorkedPeriods) {
+TEST(FrequencyText, WorkedPeriods) {
     const std::pair<int, const char*> table[] = {
         {2, "500"},      {3, "333,3333"}, {6, "166,6667"}, {7, "142,8571"}, {11, "90,9091"},
         {256, "3,9062"}, {300, "3,3333"}, {400, "2,5"},    {499, "2,004"},  {500, "2"}};
@@ -60,7 +60,7 @@ TEST(PulmarkFrequencyText, WorkedPeriods) {
         EXPECT_EQ(frequencyText(p, u","), QString::fromLatin1(text)) << "period " << p << " ms";
 }
 
-TEST(PulmarkFrequencyText, WritesTheSeparatorItIsGiven) {
+TEST(FrequencyText, WritesTheSeparatorItIsGiven) {
     EXPECT_EQ(frequencyText(3, u"."), QStringLiteral("333.3333"));
     EXPECT_EQ(frequencyText(400, u"\u066B"), QStringLiteral("2\u066B5"));
     EXPECT_EQ(frequencyText(4, u"."), QStringLiteral("250"));
@@ -68,7 +68,7 @@ TEST(PulmarkFrequencyText, WritesTheSeparatorItIsGiven) {
 
 // The converter's period: the whole number nearest to 1000 / f, found by comparing distances
 // exactly (|1000 - t f|), the even candidate on a tie.
-TEST(PulmarkPeriodForFrequency, NearestWholeMillisecondTiesToEven) {
+TEST(PeriodForFrequency, NearestWholeMillisecondTiesToEven) {
     for (int f = 1; f <= 500; ++f) {
         const int below = 1000 / f;
         const int distBelow = 1000 - below * f;
@@ -87,7 +87,7 @@ TEST(PulmarkPeriodForFrequency, NearestWholeMillisecondTiesToEven) {
 
 // Every share and period the generator can run: the half is the least whole millisecond that is
 // not shorter than the share of the period, and the two halves add up to p or p + 1.
-TEST(PulmarkHalfTime, ExactCeilingForEveryShareAndPeriod) {
+TEST(HalfTime, ExactCeilingForEveryShareAndPeriod) {
     for (int h = 1; h <= 99; ++h) {
         for (int p = 1; p <= 500; ++p) {
             const int s1 = halfTimeMs(h, p);

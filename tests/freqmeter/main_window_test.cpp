@@ -5,6 +5,7 @@
 #include "PanelProbe.h"
 #include "PortIo.h"
 #include "QtPrint.h"
+#include "RowNames.h"
 #include "brenlo_sim.h"
 #include "sim/VirtualSampling.h"
 #include "sim/VirtualTime.h"
@@ -159,7 +160,7 @@ TEST_P(MeterWindowBuilds, MeasuresAHundredHertzThroughTheSimulator) {
 INSTANTIATE_TEST_SUITE_P(Ports, MeterWindowBuilds,
                          testing::Values(BuildCase{"com1", brenlo::kCom1Base},
                                          BuildCase{"com2", brenlo::kCom2Base}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(MeterWindow, CloseWhileMeasuringEndsTheProgram) {
     resetSimulator();

@@ -1,5 +1,6 @@
 #include "MeterEngine.h"
 
+#include "FakePortIo.h"
 #include "QtPrint.h"
 #include "RowNames.h"
 #include "sim/SimField.h"
@@ -17,33 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using brenlo::MeterEngine;
 
-// The UART as the engine sees it: the modem status shows an input given as a function of virtual
-// time (whole milliseconds), and writes are recorded.
-class ScriptedPort final : public brenlo::PortIo {
-public:
-    explicit ScriptedPort(VirtualTime& time) : time_(time) {}
-
-    std::function<bool(long long ms)> input = [](long long) { return false; };
-    std::uint8_t otherBits = 0;
-
-    std::uint8_t read(std::uint32_t port) override {
-        ++reads;
-        lastReadPort = port;
-        lastReadAt = time_.now();
-        const bool high = input(time_.now() / 1ms);
-        return static_cast<std::uint8_t>((otherBits & ~0x40) | (high ? 0x40 : 0));
-    }
-    void write(std::uint32_t port, std::uint8_t value) override { writes.emplace_back(port, value); }
-
-    long long reads = 0;
-    std::uint32_t lastReadPort = 0;
-    Nanos lastReadAt{-1};
-    std::vector<std::pair<std::uint32_t, int>> writes;
-
-private:
-    VirtualTime& time_;
-};
-
 using Writes = std::vector<std::pair<std::uint32_t, int>>;
 
 // A square wave of the given period in milliseconds, high for the first half, rising at 0.
@@ -51,11 +25,17 @@ std::function<bool(long long)> wave(long long periodMs) {
     return [periodMs](long long ms) { return ms % periodMs < periodMs / 2; };
 }
 
-// The engine sampling once per millisecond of virtual time.
+// The engine sampling once per millisecond of virtual time. The modem status shows an input given as
+// a function of virtual time (whole milliseconds).
 class MeterFixture {
 public:
     explicit MeterFixture(std::uint32_t base = brenlo::kCom1Base)
-        : port(time), engine(port, base, time, time, sampling, frequencyRow, periodRow) {
+        : engine(port, base, time, time, sampling, frequencyRow, periodRow) {
+        port.status = [this](std::uint32_t) {
+            lastReadAt = time.now();
+            const bool high = input(time.now() / 1ms);
+            return static_cast<std::uint8_t>((otherBits & ~0x40) | (high ? 0x40 : 0));
+        };
         engine.startUp();
         engine.onSecondTick = [this] { counts.push_back(engine.secondCount()); };
     }
@@ -68,7 +48,10 @@ public:
     }
 
     VirtualTime time;
-    ScriptedPort port;
+    FakePortIo port;
+    std::function<bool(long long ms)> input = [](long long) { return false; };
+    std::uint8_t otherBits = 0;
+    Nanos lastReadAt{-1};
     brenlo::VirtualSampling sampling{time, 1ms};
     SimField frequencyRow{4};
     SimField periodRow{4};
@@ -94,12 +77,12 @@ TEST_P(MeterBuilds, DtrOnAtStartUpLinesOffAtCloseOnThisBuildsPorts) {
     EXPECT_EQ(m.port.writes, (Writes{{b.modemControl, 1}}));
     EXPECT_EQ(m.frequencyRow.shown(), QStringLiteral("   0"));
     EXPECT_EQ(m.periodRow.shown(), QStringLiteral("    "));
-    EXPECT_EQ(m.port.reads, 0) << "start-up samples nothing";
+    EXPECT_EQ(m.port.reads(), 0) << "start-up samples nothing";
 
     m.startAt(100ms);
     m.stopAt(300ms);
     m.time.advance(1s);
-    EXPECT_EQ(m.port.lastReadPort, b.modemStatus);
+    EXPECT_EQ(m.port.lastReadPort(), b.modemStatus);
     EXPECT_EQ(m.periodRow.shown(), QStringLiteral("   0")) << "the first tick writes both rows";
 
     m.engine.shutDown();
@@ -166,8 +149,8 @@ class MeterCounts : public testing::TestWithParam<CountCase> {};
 TEST_P(MeterCounts, RisingEdgesBetweenStartAndStop) {
     const CountCase& c = GetParam();
     MeterFixture m;
-    m.port.input = c.input;
-    m.port.otherBits = c.otherBits;
+    m.input = c.input;
+    m.otherBits = c.otherBits;
     for (auto [at, start] : c.clicks)
         start ? m.startAt(at) : m.stopAt(at);
     const auto ticks = std::chrono::seconds(c.counts.size());
@@ -180,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, MeterCounts, testing::ValuesIn(countCases()), R
 
 TEST(MeterEngine, StoppedMeansNotSampledAndTheControlsComeBack) {
     MeterFixture m;
-    m.port.input = wave(100);
+    m.input = wave(100);
     std::vector<std::pair<bool, bool>> states; // (measuring, controls enabled) at each Start/Stop
     m.engine.onStateChanged = [&] { states.emplace_back(m.engine.measuring(), m.engine.controlsEnabled()); };
     EXPECT_FALSE(m.engine.measuring());
@@ -192,8 +175,8 @@ TEST(MeterEngine, StoppedMeansNotSampledAndTheControlsComeBack) {
     m.time.advance(3s);
     EXPECT_EQ(states, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}, {false, true}}));
     EXPECT_FALSE(m.sampling.running());
-    EXPECT_EQ(m.port.lastReadAt, 699ms) << "the pass running at Stop is the last";
-    EXPECT_EQ(m.port.reads, 700);
+    EXPECT_EQ(m.lastReadAt, 699ms) << "the pass running at Stop is the last";
+    EXPECT_EQ(m.port.reads(), 700);
     EXPECT_EQ(m.engine.pulseCounter(), 0u);
     EXPECT_EQ(m.engine.inputState(), QStringLiteral("0")) << "sampled last at 699 ms, in a low phase";
 }
@@ -201,7 +184,7 @@ TEST(MeterEngine, StoppedMeansNotSampledAndTheControlsComeBack) {
 TEST(MeterEngine, EachTickRedrawsBothRowsSoNoStaleDigitsRemain) {
     MeterFixture m;
     // 25 Hz in the first second, one pulse in the second, nothing after.
-    m.port.input = [](long long ms) { return ms < 1000 ? ms % 40 < 20 : ms < 1500; };
+    m.input = [](long long ms) { return ms < 1000 ? ms % 40 < 20 : ms < 1500; };
     std::vector<std::pair<QString, QString>> rows;
     m.engine.onSecondTick = [&] { rows.emplace_back(m.frequencyRow.shown(), m.periodRow.shown()); };
     m.startAt(0ms);
@@ -229,7 +212,7 @@ TEST(MeterEngine, EachTickTellsHowItsSecondWasSampled) {
 
 TEST(MeterEngine, CloseWhileMeasuringEndsTheSamplingAfterBothShutdownWrites) {
     MeterFixture m;
-    m.port.input = wave(100);
+    m.input = wave(100);
     m.startAt(0ms);
     m.time.post(1200ms, [&] { m.engine.shutDown(); });
     m.time.advance(3s);
@@ -238,10 +221,10 @@ TEST(MeterEngine, CloseWhileMeasuringEndsTheSamplingAfterBothShutdownWrites) {
     EXPECT_FALSE(m.engine.measuring());
     EXPECT_FALSE(m.sampling.running());
     EXPECT_EQ(m.port.writes, (Writes{{0x3FC, 1}, {0x3FB, 0}, {0x3FC, 0}}));
-    EXPECT_EQ(m.port.lastReadAt, 1199ms) << "nothing is sampled after the close";
+    EXPECT_EQ(m.lastReadAt, 1199ms) << "nothing is sampled after the close";
 
     m.engine.startMeasuring();
-    EXPECT_EQ(m.port.lastReadAt, 1199ms) << "a closed meter does not start again";
+    EXPECT_EQ(m.lastReadAt, 1199ms) << "a closed meter does not start again";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-#include "PortIo.h"
 #include "Sampler.h"
+
+#include "FakePortIo.h"
 
 #include <gtest/gtest.h>
 
@@ -17,28 +18,21 @@ namespace {
 using namespace std::chrono_literals;
 using brenlo::Sampler;
 
-// The modem status and the moment of the next sample, both set by the test before each pass.
-class ScriptedUart final : public brenlo::PortIo, public Clock {
-public:
-    std::uint8_t read(std::uint32_t port) override {
-        lastReadPort = port;
-        return status;
-    }
-    void write(std::uint32_t, std::uint8_t) override {}
+// The moment of the next sample, set by the test before each pass.
+struct ScriptedClock final : Clock {
     Nanos monotonic() const override { return now; }
     int secondsDigit() const override { return 0; }
-
-    std::uint8_t status = 0;
     Nanos now{0};
-    std::uint32_t lastReadPort = 0;
 };
 
 TEST(Sampler, EachTakeHandsOverItsEdgesSamplesAndLongestGapWithinARun) {
-    ScriptedUart uart;
-    Sampler sampler(uart, brenlo::kCom2Base, uart);
+    std::uint8_t modemStatus = 0;
+    FakePortIo uart([&](std::uint32_t) { return modemStatus; });
+    ScriptedClock clock;
+    Sampler sampler(uart, brenlo::kCom2Base, clock);
     const auto passAt = [&](Nanos at, std::uint8_t status) {
-        uart.now = at;
-        uart.status = status;
+        clock.now = at;
+        modemStatus = status;
         sampler.samplePass();
     };
 
@@ -47,7 +41,7 @@ TEST(Sampler, EachTakeHandsOverItsEdgesSamplesAndLongestGapWithinARun) {
     passAt(5us, 0x40);
     passAt(30us, 0x00);
     passAt(32us, 0xFF);
-    EXPECT_EQ(uart.lastReadPort, 0x2FEu);
+    EXPECT_EQ(uart.lastReadPort(), 0x2FEu);
     EXPECT_EQ(sampler.pulses(), 2u);
     EXPECT_EQ(sampler.takeSecond(), (Sampler::Second{2, 4, 25us}));
 

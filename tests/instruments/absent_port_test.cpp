@@ -3,15 +3,14 @@
 // operation takes effect and nothing fails.
 
 #include "Keys.h"
-#include "LinePlayer.h"
 #include "PeriodEngine.h"
 #include "QtPrint.h"
+#include "RowNames.h"
 #include "SequenceEngine.h"
 #include "SimEditor.h"
+#include "VirtualRig.h"
 #include "WaveEngine.h"
-#include "sim/RecordingLines.h"
 #include "sim/SimField.h"
-#include "sim/VirtualTime.h"
 
 #include <gtest/gtest.h>
 
@@ -81,21 +80,17 @@ void playLunnick(RecordingLines& lines, VirtualTime& time, LinePlayer& player) {
 class AbsentPort : public testing::TestWithParam<Generator> {};
 
 TEST_P(AbsentPort, NoLineOperationTakesEffectAndTheProgramGoesOn) {
-    VirtualTime time;
-    RecordingLines lines(time);
-    LinePlayer player(lines, time, time, time);
-    time.addTimingLoop(player);
-    lines.failOpen();
-    GetParam().play(lines, time, player);
-    time.removeTimingLoop(player);
-    EXPECT_EQ(lines.trace(), "");
-    EXPECT_FALSE(lines.isOpen());
-    EXPECT_GT(lines.ignored(), 0) << "the generator still drove its lines";
+    VirtualRig rig;
+    rig.lines.failOpen();
+    GetParam().play(rig.lines, rig.time, rig.player);
+    EXPECT_EQ(rig.lines.trace(), "");
+    EXPECT_FALSE(rig.lines.isOpen());
+    EXPECT_GT(rig.lines.ignored(), 0) << "the generator still drove its lines";
 }
 
 INSTANTIATE_TEST_SUITE_P(Generators, AbsentPort,
                          testing::Values(Generator{"vorlen", playVorlen}, Generator{"pulmark", playPulmark},
                                          Generator{"lunnick", playLunnick}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 } // namespace

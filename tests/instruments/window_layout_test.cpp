@@ -3,10 +3,11 @@
 // enclosing element, as the layout is drawn.
 
 #include "AboutWindow.h"
+#include "FakePortIo.h"
 #include "HelpWindow.h"
-#include "LinePlayer.h"
-#include "PortIo.h"
 #include "QtPrint.h"
+#include "RowNames.h"
+#include "VirtualRig.h"
 #include "freqgen/ConverterWindow.h"
 #include "freqgen/Instrument.h"
 #include "freqgen/MainWindow.h"
@@ -16,10 +17,12 @@
 #include "periodgen/MainWindow.h"
 #include "seqgen/Instrument.h"
 #include "seqgen/MainWindow.h"
-#include "sim/RecordingLines.h"
 #include "sim/VirtualSampling.h"
-#include "sim/VirtualTime.h"
 
+#include <QAccessible>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -31,15 +34,8 @@
 namespace {
 
 // What the windows are made with; none of them runs here.
-struct Rig {
-    class QuietPort final : public brenlo::PortIo {
-        void write(std::uint32_t, std::uint8_t) override {}
-        std::uint8_t read(std::uint32_t) override { return 0; }
-    };
-    VirtualTime time;
-    RecordingLines lines{time};
-    LinePlayer player{lines, time, time, time};
-    QuietPort port;
+struct Rig : VirtualRig {
+    FakePortIo port;
     brenlo::VirtualSampling sampling{time, std::chrono::microseconds(100)};
 };
 
@@ -339,7 +335,35 @@ TEST_P(WindowLayout, ControlsSitWhereTheTablePutsThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllWindows, WindowLayout, testing::ValuesIn(layouts()),
-                         [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
+// What a screen reader says of each control: what it is, in the window's language, never a numbered
+// control name ("Panel4", "Image12", "RichEdit1"), which only the object names carry. A button says
+// its caption, or, on the toolbar, its hint.
+TEST_P(WindowLayout, AccessibleNamesSayWhatEachControlIs) {
+    const QRegularExpression controlName(QStringLiteral("^[A-Z][A-Za-z]*[0-9]+$"));
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window.get());
+    for (QWidget* w : widgets) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(accessible, nullptr);
+        const QString name = accessible->text(QAccessible::Name);
+        EXPECT_FALSE(controlName.match(name).hasMatch()) << "named " << name.toStdString();
+        EXPECT_FALSE(controlName.match(w->accessibleName()).hasMatch())
+            << "named " << w->accessibleName().toStdString();
+        if (const auto* button = qobject_cast<QToolButton*>(w)) {
+            EXPECT_EQ(name, button->toolTip());
+        } else if (const auto* push = qobject_cast<QPushButton*>(w)) {
+            EXPECT_EQ(name, QString(push->text()).remove(QLatin1Char('&')));
+        }
+    }
+    if (GetParam().name == "vorlen_main") {
+        auto* editor = window->findChild<QTextEdit*>(QStringLiteral("RichEdit1"));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name),
+                  QStringLiteral("Sekwencja"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWindows, WindowLayout, testing::ValuesIn(layouts()), RowName());
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "MainWindow.h"
 #include "PanelProbe.h"
 #include "QtPrint.h"
-#include "sim/RecordingLines.h"
-#include "sim/VirtualTime.h"
+#include "VirtualRig.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,15 +13,11 @@ using lunnick::MainWindow;
 
 namespace {
 
-struct LunnickWindow : testing::Test {
-    VirtualTime time{10h};
-    RecordingLines lines{time};
-    LinePlayer player{lines, time, time, time};
-    MainWindow window{1, lines, time, time, player};
-    PanelProbe probe{window, window.strip()};
+struct PeriodWindow : testing::Test, VirtualRig {
+    PeriodWindow() : VirtualRig(10h) {}
 
-    LunnickWindow() { time.addTimingLoop(player); }
-    ~LunnickWindow() override { time.removeTimingLoop(player); }
+    MainWindow window{1, lines, time, time, player};
+    PanelProbe probe{window, window.glyphs()};
 
     template <class W = QWidget> W* control(const char* name) { return probe.find<W>(name); }
     void click(const char* name) { probe.click(name); }
@@ -32,7 +27,7 @@ struct LunnickWindow : testing::Test {
 
 } // namespace
 
-TEST_F(LunnickWindow, StartsIdleWithTheEntryEmpty) {
+TEST_F(PeriodWindow, StartsIdleWithTheEntryEmpty) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Lunnick COM1"));
     EXPECT_EQ(lines.trace(), "open S0 I1");
     EXPECT_EQ(shown(), QStringLiteral("   0"));
@@ -46,7 +41,7 @@ TEST_F(LunnickWindow, StartsIdleWithTheEntryEmpty) {
     EXPECT_EQ(control("SpeedButton1")->accessibleName(), QStringLiteral("ON"));
 }
 
-TEST_F(LunnickWindow, EntryAndRun) {
+TEST_F(PeriodWindow, EntryAndRun) {
     probe.press("7");
     EXPECT_EQ(shown(), QStringLiteral("  07"));
     click("ToolButton8");
@@ -85,7 +80,7 @@ TEST_F(LunnickWindow, EntryAndRun) {
     EXPECT_EQ(shown(), QStringLiteral("   1"));
 }
 
-TEST_F(LunnickWindow, AboutAndHelpAreHooksThatLeaveTheRunAlone) {
+TEST_F(PeriodWindow, AboutAndHelpAreHooksThatLeaveTheRunAlone) {
     int about = 0;
     int help = 0;
     QObject::connect(&window, &MainWindow::aboutRequested, [&] { ++about; });
@@ -98,7 +93,7 @@ TEST_F(LunnickWindow, AboutAndHelpAreHooksThatLeaveTheRunAlone) {
     EXPECT_TRUE(window.engine().running());
 }
 
-TEST_F(LunnickWindow, ExitWhileRunningShutsDownAndCloses) {
+TEST_F(PeriodWindow, ExitWhileRunningShutsDownAndCloses) {
     int closed = 0;
     QObject::connect(&window, &MainWindow::closed, [&] { ++closed; });
     window.show();

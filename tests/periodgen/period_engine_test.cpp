@@ -2,28 +2,24 @@
 #include "LineTrace.h"
 #include "PeriodEngine.h"
 #include "QtPrint.h"
-#include "sim/RecordingLines.h"
+#include "RowNames.h"
+#include "VirtualRig.h"
 #include "sim/SimField.h"
-#include "sim/VirtualTime.h"
 
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using lunnick::PeriodEngine;
 using lunnick::Unit;
 
 namespace {
 
 constexpr std::int64_t kLongestHalfMs = 299970000;
 
-// A generator on virtual time, its player's loop run at its deadlines as the timing thread would.
-// timers: the engine's GUI timers (the indicator), by default on the same virtual time.
-struct Rig {
+// A generator on virtual time. timers: the engine's GUI timers (the indicator), by default on the same
+// virtual time.
+struct Rig : VirtualRig {
     explicit Rig(Nanos wallStart = Nanos(0), TimerFactory* timers = nullptr)
-        : time(wallStart), engine(lines, time, timers ? *timers : time, player, display) {
-        time.addTimingLoop(player);
-    }
-    ~Rig() { time.removeTimingLoop(player); }
+        : VirtualRig(wallStart), engine(lines, time, timers ? *timers : time, player, display) {}
 
     // From now on `flags` gets the phase flag as each reported half leaves it.
     void watchPhase() {
@@ -33,11 +29,8 @@ struct Rig {
         };
     }
 
-    VirtualTime time;
-    RecordingLines lines{time};
-    LinePlayer player{lines, time, time, time};
     SimField display{4};
-    PeriodEngine engine;
+    lunnick::PeriodEngine engine;
     std::string flags;
 };
 
@@ -49,14 +42,19 @@ template <class Base = testing::Test> struct Started : Base, Rig {
         lines.clear();
     }
 };
-using Lunnick = Started<>;
+using PeriodEngine = Started<>;
 
 struct EntryCase {
     const char* keys;
     const char* text;  // value field
     const char* shown; // the four cells, ' ' = blank glyph
 };
-class LunnickKeypad : public Started<testing::TestWithParam<EntryCase>> {};
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << "keys_" << c.keys;
+}
+
+class PeriodKeypad : public Started<testing::TestWithParam<EntryCase>> {};
 
 struct HalfPeriodCase {
     const char* name;
@@ -65,7 +63,12 @@ struct HalfPeriodCase {
     std::int64_t halfMs;
     const char* shown;
 };
-class LunnickHalfPeriod : public Started<testing::TestWithParam<HalfPeriodCase>> {};
+
+void PrintTo(const HalfPeriodCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PeriodHalves : public Started<testing::TestWithParam<HalfPeriodCase>> {};
 
 // A run stopped at `stopAt` leaves the phase flag `flag`; the next run first rises `firstRise` after ON.
 struct PhaseCase {
@@ -74,15 +77,16 @@ struct PhaseCase {
     const char* flag;
     Nanos firstRise;
 };
-class LunnickPhase : public testing::TestWithParam<PhaseCase> {};
 
-template <class Case> std::string caseName(const testing::TestParamInfo<Case>& info) {
-    return info.param.name;
+void PrintTo(const PhaseCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class PeriodPhase : public testing::TestWithParam<PhaseCase> {};
 
 } // namespace
 
-TEST(LunnickStartUp, IdleWithRestingLevelsAndAZero) {
+TEST(PeriodEngineStartUp, IdleWithRestingLevelsAndAZero) {
     Rig rig;
     auto [l, d, e] = std::tie(rig.lines, rig.display, rig.engine);
     e.startUp();
@@ -99,7 +103,7 @@ TEST(LunnickStartUp, IdleWithRestingLevelsAndAZero) {
     EXPECT_EQ(e.indicatorTimer().interval(), 1000);
 }
 
-TEST_P(LunnickKeypad, EntryAndDisplay) {
+TEST_P(PeriodKeypad, EntryAndDisplay) {
     const EntryCase& c = GetParam();
     engine.clearEntry();
     typeKeys(engine, c.keys);
@@ -108,7 +112,7 @@ TEST_P(LunnickKeypad, EntryAndDisplay) {
     EXPECT_EQ(lines.trace(), "") << "entry never touches the lines";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LunnickKeypad,
+INSTANTIATE_TEST_SUITE_P(Keys, PeriodKeypad,
                          testing::Values(EntryCase{"7", "07", "  07"}, EntryCase{"5", "05", "  05"},
                                          EntryCase{"50", "050", " 050"}, EntryCase{"500", "0500", "0500"},
                                          EntryCase{"5000", "05000", "5000"},
@@ -117,11 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, LunnickKeypad,
                                          EntryCase{"00007", "07", "  07"}, EntryCase{"999993", "03", "  03"},
                                          EntryCase{"123D", "0", "   0"}, EntryCase{"123D4", "04", "  04"},
                                          EntryCase{"D", "0", "   0"}),
-                         [](const testing::TestParamInfo<EntryCase>& info) {
-                             return std::string("keys_") + info.param.keys;
-                         });
+                         RowName());
 
-TEST_P(LunnickHalfPeriod, FromValueAndUnit) {
+TEST_P(PeriodHalves, FromValueAndUnit) {
     const HalfPeriodCase& c = GetParam();
     engine.clearEntry();
     typeKeys(engine, c.keys);
@@ -137,16 +139,16 @@ TEST_P(LunnickHalfPeriod, FromValueAndUnit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Entries, LunnickHalfPeriod,
+    Entries, PeriodHalves,
     testing::Values(HalfPeriodCase{"seconds_7", "7", Unit::Seconds, 3500, "  07"},
                     HalfPeriodCase{"minutes_7", "7", Unit::Minutes, 210000, "  07"},
                     HalfPeriodCase{"seconds_nothing_entered", "", Unit::Seconds, 500, "   1"},
                     HalfPeriodCase{"minutes_nothing_entered", "", Unit::Minutes, 30000, "   1"},
                     HalfPeriodCase{"seconds_9999", "9999", Unit::Seconds, 4999500, "9999"},
                     HalfPeriodCase{"minutes_9999", "9999", Unit::Minutes, kLongestHalfMs, "9999"}),
-    caseName<HalfPeriodCase>);
+    RowName());
 
-TEST_F(Lunnick, OnWithNothingEnteredRunsOneSecondAndKeepsTheEntryEmpty) {
+TEST_F(PeriodEngine, OnWithNothingEnteredRunsOneSecondAndKeepsTheEntryEmpty) {
     int notified = 0;
     engine.onStateChanged = [&] { ++notified; };
     engine.turnOn();
@@ -171,7 +173,7 @@ TEST_F(Lunnick, OnWithNothingEnteredRunsOneSecondAndKeepsTheEntryEmpty) {
     EXPECT_EQ(display.shown(), QStringLiteral("  03"));
 }
 
-TEST_F(Lunnick, SecondOnKeepsTheRhythm) {
+TEST_F(PeriodEngine, SecondOnKeepsTheRhythm) {
     typeKeys(engine, "7");
     engine.turnOn();
     time.advance(1200ms);
@@ -194,7 +196,7 @@ TEST_F(Lunnick, SecondOnKeepsTheRhythm) {
 // The phase flag outlives a run: stopped in a high half, the next run first completes the low
 // half the flag owes, so its first rising edge comes a full period after ON; stopped in a low
 // half, half a period after ON.
-TEST_P(LunnickPhase, FlagCarriesAcrossRuns) {
+TEST_P(PeriodPhase, FlagCarriesAcrossRuns) {
     const PhaseCase& c = GetParam();
     Rig rig;
     auto [t, l, e] = std::tie(rig.time, rig.lines, rig.engine);
@@ -220,12 +222,12 @@ TEST_P(LunnickPhase, FlagCarriesAcrossRuns) {
         EXPECT_EQ(edges[k].second, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, LunnickPhase,
+INSTANTIATE_TEST_SUITE_P(Stops, PeriodPhase,
                          testing::Values(PhaseCase{"in_a_high_half", 700ms, "1", 1000ms},
                                          PhaseCase{"in_a_low_half", 1200ms, "0", 500ms}),
-                         caseName<PhaseCase>);
+                         RowName());
 
-TEST_F(Lunnick, HighButtonThenOnFromAFreshStart) {
+TEST_F(PeriodEngine, HighButtonThenOnFromAFreshStart) {
     engine.setSignalHigh();
     EXPECT_EQ(lines.trace(), "S1");
     engine.turnOn();
@@ -236,7 +238,7 @@ TEST_F(Lunnick, HighButtonThenOnFromAFreshStart) {
     EXPECT_EQ(lines.signalTrace(), "110");
 }
 
-TEST_F(Lunnick, ManualLevelsWhileIdleAndOffUndoesThem) {
+TEST_F(PeriodEngine, ManualLevelsWhileIdleAndOffUndoesThem) {
     engine.setSignalHigh();
     engine.setSignalLow();
     engine.setSignalHigh();
@@ -245,7 +247,7 @@ TEST_F(Lunnick, ManualLevelsWhileIdleAndOffUndoesThem) {
     EXPECT_EQ(engine.phase().text(), QStringLiteral("0")) << "manual levels leave the phase alone";
 }
 
-TEST_F(Lunnick, UnitButtons) {
+TEST_F(PeriodEngine, UnitButtons) {
     int notified = 0;
     engine.onStateChanged = [&] { ++notified; };
     engine.selectMinutes();
@@ -259,7 +261,7 @@ TEST_F(Lunnick, UnitButtons) {
 
 // The indicator timer would tick some 3e8 times over the years of virtual time below; it runs on a
 // time of its own that never moves, so only the player's halves come.
-TEST(LunnickLongest, ThousandHalvesOfTheLongestPeriodStayOnTheGrid) {
+TEST(PeriodEngineLongest, ThousandHalvesOfTheLongestPeriodStayOnTheGrid) {
     VirtualTime still;
     Rig rig(Nanos(0), &still);
     auto [time, lines, engine] = std::tie(rig.time, rig.lines, rig.engine);
@@ -282,7 +284,7 @@ TEST(LunnickLongest, ThousandHalvesOfTheLongestPeriodStayOnTheGrid) {
     EXPECT_EQ(engine.phase().text(), QStringLiteral("0")) << "an even number of halves reported";
 }
 
-TEST_F(Lunnick, CloseWhileRunning) {
+TEST_F(PeriodEngine, CloseWhileRunning) {
     typeKeys(engine, "1");
     engine.turnOn();
     time.advance(2700ms);
@@ -298,7 +300,7 @@ TEST_F(Lunnick, CloseWhileRunning) {
 
 // The GUI thread busy for 2.6 s: the edges keep their grid, and the halves' reports, late, still
 // turn the flag once each, in order.
-TEST_F(Lunnick, LateReportsStillTurnTheFlagOncePerHalf) {
+TEST_F(PeriodEngine, LateReportsStillTurnTheFlagOncePerHalf) {
     watchPhase();
     engine.turnOn();
     time.waitUntil(2600ms);
@@ -313,7 +315,7 @@ TEST_F(Lunnick, LateReportsStillTurnTheFlagOncePerHalf) {
 
 // OFF before the first edge, on an edge, mid-half and with reports still pending: the line goes
 // low at once, every half played has turned the flag by then, and nothing plays afterwards.
-TEST(LunnickOff, AtAnyMoment) {
+TEST(PeriodEngineOff, AtAnyMoment) {
     struct Case {
         const char* name;
         Nanos offAt;
@@ -349,7 +351,7 @@ TEST(LunnickOff, AtAnyMoment) {
 
 // Closing while halves are played but not yet reported: the reports come first, then the closing
 // levels, and nothing reaches the closed port.
-TEST_F(Lunnick, CloseWithReportsPending) {
+TEST_F(PeriodEngine, CloseWithReportsPending) {
     engine.turnOn();
     time.waitUntil(1200ms);
     engine.shutDown();
@@ -360,7 +362,7 @@ TEST_F(Lunnick, CloseWithReportsPending) {
     EXPECT_FALSE(player.playing());
 }
 
-TEST_F(Lunnick, PortVanishingMidRunLeavesTheRunGoing) {
+TEST_F(PeriodEngine, PortVanishingMidRunLeavesTheRunGoing) {
     engine.turnOn();
     time.advance(1200ms);
     lines.vanish();

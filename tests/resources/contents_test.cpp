@@ -3,6 +3,7 @@
 #include "../../periodgen/Instrument.h"
 #include "../../seqgen/Instrument.h"
 #include "HelpWindow.h"
+#include "RowNames.h"
 
 #include <QFile>
 #include <QImage>
@@ -89,8 +90,7 @@ TEST_P(Guides, ReadAsTheHelpWindowShowsThem) {
     EXPECT_FALSE(text.contains(QStringLiteral("COM%1").arg(3 - g.port)));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllDeliverables, Guides, testing::ValuesIn(guides()),
-                         [](const testing::TestParamInfo<Guide>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(AllDeliverables, Guides, testing::ValuesIn(guides()), RowName());
 
 TEST(Guides, TheTwoBuildsOfAnInstrumentDifferOnlyInThePort) {
     for (const InstrumentInfo* i : {&vorlen::kInstrument, &pulmark::kInstrument, &brenlo::kInstrument}) {

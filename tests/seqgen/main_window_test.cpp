@@ -3,8 +3,7 @@
 #include "PanelProbe.h"
 #include "QtFileDialogs.h"
 #include "QtPrint.h"
-#include "sim/RecordingLines.h"
-#include "sim/VirtualTime.h"
+#include "VirtualRig.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -47,13 +46,7 @@ private:
 
 const QColor kRed(255, 0, 0);
 
-struct Window {
-    Window() { time.addTimingLoop(player); }
-    ~Window() { time.removeTimingLoop(player); }
-
-    VirtualTime time;
-    RecordingLines lines{time};
-    LinePlayer player{lines, time, time, time};
+struct Window : VirtualRig {
     ScriptedDialogs dialogs;
     MainWindow form{1, lines, time, time, player, &dialogs};
     // The row letters are fixed red pictures; so is the blank cell after "l=" and "s=", read as '_'.
@@ -81,7 +74,7 @@ const QStringList kLockedControls = {
 
 } // namespace
 
-TEST(VorlenWindow, StartUpState) {
+TEST(SequenceWindow, StartUpState) {
     Window w;
     EXPECT_EQ(w.caption(), "Vorlen COM1");
     EXPECT_EQ(w.lines.trace(), "open S0 I1");
@@ -100,7 +93,7 @@ TEST(VorlenWindow, StartUpState) {
         EXPECT_TRUE(w.enabled(name)) << name.toStdString();
 }
 
-TEST(VorlenWindow, OneRunOnTheDisplay) {
+TEST(SequenceWindow, OneRunOnTheDisplay) {
     Window w;
     QTest::keyClicks(w.editor(), "0110");
     EXPECT_EQ(w.length(), "      4");
@@ -131,7 +124,7 @@ TEST(VorlenWindow, OneRunOnTheDisplay) {
                                      "10");
 }
 
-TEST(VorlenWindow, HighlightLandsOnThePlayedCharacterAcrossLines) {
+TEST(SequenceWindow, HighlightLandsOnThePlayedCharacterAcrossLines) {
     Window w;
     w.editor()->setPlainText("01\n10");
     EXPECT_EQ(w.length(), "      6");
@@ -154,7 +147,7 @@ TEST(VorlenWindow, HighlightLandsOnThePlayedCharacterAcrossLines) {
     EXPECT_TRUE(w.down("SpeedButton2"));
 }
 
-TEST(VorlenWindow, ModeButtonsStayRadioPairs) {
+TEST(SequenceWindow, ModeButtonsStayRadioPairs) {
     Window w;
     w.click("ToolButton10");
     w.click("ToolButton10");
@@ -172,7 +165,7 @@ TEST(VorlenWindow, ModeButtonsStayRadioPairs) {
     EXPECT_EQ(w.lines.signalTrace(), "001");
 }
 
-TEST(VorlenWindow, AboutAndHelpAreForwarded) {
+TEST(SequenceWindow, AboutAndHelpAreForwarded) {
     Window w;
     QSignalSpy about(&w.form, &MainWindow::aboutRequested);
     QSignalSpy help(&w.form, &MainWindow::helpRequested);
@@ -183,7 +176,7 @@ TEST(VorlenWindow, AboutAndHelpAreForwarded) {
     EXPECT_EQ(help.count(), 2);
 }
 
-TEST(VorlenWindow, ClosingDuringARunLeavesBothLinesLow) {
+TEST(SequenceWindow, ClosingDuringARunLeavesBothLinesLow) {
     Window w;
     w.editor()->setPlainText("1");
     w.click("ToolButton10");
@@ -199,7 +192,7 @@ TEST(VorlenWindow, ClosingDuringARunLeavesBothLinesLow) {
 }
 
 // New, Open and Save through the toolbar, with dialogs that answer from a script.
-class VorlenFiles : public testing::Test {
+class SequenceFiles : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
@@ -212,7 +205,7 @@ protected:
     Window w;
 };
 
-TEST_F(VorlenFiles, SaveNewOpenBringsTheSequenceBack) {
+TEST_F(SequenceFiles, SaveNewOpenBringsTheSequenceBack) {
     QTest::keyClicks(w.editor(), "0101");
     answer(true, path("a.vrl"));
     w.click("ToolButton4");
@@ -232,7 +225,7 @@ TEST_F(VorlenFiles, SaveNewOpenBringsTheSequenceBack) {
     EXPECT_TRUE(w.dialogs.errors.empty());
 }
 
-TEST_F(VorlenFiles, PlainTextLinesBecomeEditorLines) {
+TEST_F(SequenceFiles, PlainTextLinesBecomeEditorLines) {
     QFile plain(path("plain.vrl"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("0011\r\n10");
@@ -256,7 +249,7 @@ TEST_F(VorlenFiles, PlainTextLinesBecomeEditorLines) {
 
 // A cancelled dialog names the file last chosen in that same dialog; the two dialogs remember
 // their names apart.
-TEST_F(VorlenFiles, CancelledDialogsNameTheirOwnLastFile) {
+TEST_F(SequenceFiles, CancelledDialogsNameTheirOwnLastFile) {
     w.editor()->setPlainText("01");
     answer(false);
     w.click("ToolButton3");
@@ -277,7 +270,7 @@ TEST_F(VorlenFiles, CancelledDialogsNameTheirOwnLastFile) {
     EXPECT_EQ(w.dialogs.offered, (std::vector<std::string>{"", "", "", "", path("b.vrl").toStdString()}));
 }
 
-TEST_F(VorlenFiles, FailedOpenKeepsEditorAndCaption) {
+TEST_F(SequenceFiles, FailedOpenKeepsEditorAndCaption) {
     answer(true, path("kept.vrl"));
     w.editor()->setPlainText("0110");
     w.click("ToolButton4");
@@ -302,7 +295,7 @@ TEST_F(VorlenFiles, FailedOpenKeepsEditorAndCaption) {
     EXPECT_EQ(w.caption(), "Vorlen - kept.vrl");
 }
 
-TEST_F(VorlenFiles, FailedSaveKeepsEditorCaptionAndFiles) {
+TEST_F(SequenceFiles, FailedSaveKeepsEditorCaptionAndFiles) {
     w.editor()->setPlainText("0110");
     answer(true, path("kept.vrl"));
     w.click("ToolButton4");
@@ -329,7 +322,7 @@ TEST_F(VorlenFiles, FailedSaveKeepsEditorCaptionAndFiles) {
 }
 
 // Qt's own dialog (the one the offscreen and bare X11 platforms use) shows the filter texts exactly.
-TEST(VorlenFileDialogs, ShowTheirFilterTextsAndAddTheExtension) {
+TEST(SequenceFileDialogs, ShowTheirFilterTextsAndAddTheExtension) {
     struct Case {
         std::unique_ptr<QFileDialog> dialog;
         const char* shown;

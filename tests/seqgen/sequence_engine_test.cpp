@@ -1,10 +1,11 @@
 #include "Keys.h"
 #include "LineTrace.h"
+#include "RowNames.h"
 #include "SequenceEngine.h"
+#include "SequenceSteps.h"
 #include "SimEditor.h"
-#include "sim/RecordingLines.h"
+#include "VirtualRig.h"
 #include "sim/SimField.h"
-#include "sim/VirtualTime.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,8 @@ public:
     std::vector<std::string> history;
 };
 
-// The generator as the program wires it, on virtual time with recording lines; virtual time runs the
-// player's loop in place of its timing thread.
-struct Generator {
-    VirtualTime time;
-    RecordingLines lines{time};
-    LinePlayer player{lines, time, time, time};
+// The generator as the program wires it, on virtual time with recording lines.
+struct Generator : VirtualRig {
     SimField period{8};
     SimField length{7};
     HistoryField step{7};
@@ -42,13 +39,11 @@ struct Generator {
     SequenceEngine engine{lines, time, time, player, period, length, step, editor};
 
     explicit Generator(const QString& text = {}) {
-        time.addTimingLoop(player);
         editor.onChange = [this] { engine.sequenceChanged(); };
         engine.startUp();
         if (!text.isEmpty())
             editor.type(text);
     }
-    ~Generator() { time.removeTimingLoop(player); }
     // The signal line's level at the end of each of the next n periods of `periodMs`.
     std::string levels(int n, std::chrono::milliseconds periodMs) {
         std::string out;
@@ -111,9 +106,13 @@ struct RunCase {
     int endsAfter;      // periods until a single run ends by itself, 0 for runs that go on
 };
 
-class Runs : public testing::TestWithParam<RunCase> {};
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-TEST_P(Runs, PlayOneStepPerPeriod) {
+class SequenceRuns : public testing::TestWithParam<RunCase> {};
+
+TEST_P(SequenceRuns, PlayOneStepPerPeriod) {
     const RunCase& c = GetParam();
     Generator g(QString::fromLatin1(c.text));
     if (c.loop)
@@ -133,7 +132,7 @@ TEST_P(Runs, PlayOneStepPerPeriod) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SequenceEngine, Runs,
+    SequenceEngine, SequenceRuns,
     testing::Values(RunCase{"LoopOf01IsLowOnceHighTwice", "01", true, "011011011", 0},
                     RunCase{"LoopOfNineZerosAndAOneTakesElevenPeriods", "0000000001", true,
                             "000000000110000000001100000000011", 0},
@@ -143,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"LineBreakIsTwoLowSteps", "01\r\n10", false, "0100100000", 7},
                     RunCase{"OtherCharactersPlayAsZero", "1a1", false, "101000", 4},
                     RunCase{"SingleRunOfNothingEndsAtOnce", "", false, "000", 1}),
-    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(SequenceEngine, LoopOfNothingCountsStepsUntilOff) {
     Generator g;
@@ -218,9 +217,13 @@ struct KeyCase {
     const char* shown; // the period field's eight cells
 };
 
-class Keypad : public testing::TestWithParam<KeyCase> {};
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.presses;
+}
 
-TEST_P(Keypad, EntersThePeriod) {
+class SequenceKeypad : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(SequenceKeypad, EntersThePeriod) {
     const KeyCase& c = GetParam();
     Generator g;
     typeKeys(g.engine, c.presses);
@@ -228,14 +231,15 @@ TEST_P(Keypad, EntersThePeriod) {
     EXPECT_EQ(g.period.shown(), QString::fromLatin1(c.shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(SequenceEngine, Keypad,
+INSTANTIATE_TEST_SUITE_P(SequenceEngine, SequenceKeypad,
                          testing::Values(KeyCase{"555", "1000555", " 1000555"},
                                          KeyCase{"5555", "0", "       0"},
                                          KeyCase{"D3600000", "03600000", "03600000"},
                                          KeyCase{"D36000000", "0", "       0"},
                                          KeyCase{"D3600001", "0", "       0"}, KeyCase{"D0", "0", "       0"},
                                          KeyCase{"D7", "07", "      07"}, KeyCase{"D250", "0250", "    0250"},
-                                         KeyCase{"5555D12", "012", "     012"}));
+                                         KeyCase{"5555D12", "012", "     012"}),
+                         RowName());
 
 // The signal line just before and at the first step's moment.
 std::string firstStep(Generator& g, std::chrono::milliseconds period) {
@@ -469,6 +473,57 @@ TEST(SequenceEngine, OffAtAnyMomentComesAfterThePlayedStepsAndEndsTheRun) {
     EXPECT_EQ(random.lines.signalTrace(), "001"
                                           "0"
                                           "00100"); // bits 1-3, OFF, bits 4-8
+}
+
+// A bit the source handed out and the player dropped at a stop was never played: the next random run
+// goes on from the last bit reported, and plays that one.
+TEST(SequenceEngine, RandomRunsGoOnFromTheLastBitReportedNotTheLastTaken) {
+    Generator g;
+    g.engine.selectRandomBits();
+    typeKeys(g.engine, "D10");
+    g.lines.clear();
+    g.engine.turnOn();
+    g.time.advance(35ms);      // bits 1-3
+    g.player.stopAtCycleEnd(); // bit 4 is taken at 40 ms and dropped
+    g.time.advance(10ms);
+    ASSERT_FALSE(g.player.playing());
+    g.engine.turnOff();
+    g.engine.turnOn();
+    g.time.advance(50ms);
+    EXPECT_EQ(g.lines.signalTrace(), "001"
+                                     "0"
+                                     "00100"); // bits 1-3, OFF, bits 4-8
+}
+
+// What each step of a stored run means, as its source tags it: the counter it shows, the value it
+// leaves, and where a pass and the run end.
+TEST(SequenceSteps, TagEachStepWithItsMeaning) {
+    using vorlen::SequenceStep;
+    using vorlen::StepValue;
+    const auto meanings = [](const char* text, bool loop, int steps) {
+        StepSource source = vorlen::sequenceSteps(QString::fromLatin1(text), loop, 10ms);
+        std::vector<SequenceStep> out;
+        while (static_cast<int>(out.size()) < steps) {
+            const std::optional<LineStep> step = source();
+            if (!step)
+                break;
+            if (step->cycleStart)
+                out.push_back(std::get<SequenceStep>(vorlen::meaningOf(step->tag)));
+        }
+        return out;
+    };
+    EXPECT_EQ(meanings("1a", false, 10), (std::vector<SequenceStep>{{1, StepValue::High, false, false},
+                                                                    {2, StepValue::Low, false, false},
+                                                                    {3, StepValue::Empty, true, true}}));
+    EXPECT_EQ(meanings("0", true, 4), (std::vector<SequenceStep>{{1, StepValue::Low, false, false},
+                                                                 {2, StepValue::Empty, true, false},
+                                                                 {1, StepValue::Low, false, false},
+                                                                 {2, StepValue::Empty, true, false}}));
+    // Nothing to play: the first step ends the pass, and a loop counts on after it.
+    EXPECT_EQ(meanings("", false, 10), (std::vector<SequenceStep>{{1, StepValue::Low, true, true}}));
+    EXPECT_EQ(meanings("", true, 3), (std::vector<SequenceStep>{{1, StepValue::Low, true, false},
+                                                                {1, StepValue::Low, false, false},
+                                                                {2, StepValue::Low, false, false}}));
 }
 
 TEST(SequenceEngine, CloseWhileTheEndOfASingleRunWaitsEndsItFirst) {

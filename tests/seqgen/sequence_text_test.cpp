@@ -1,3 +1,4 @@
+#include "RowNames.h"
 #include "SequenceText.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,10 @@ struct RangeCase {
     qsizetype last;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << "start" << c.start << "_length" << c.length;
+}
+
 class SequenceTextRange : public testing::TestWithParam<RangeCase> {};
 
 // "01\n1\n" in the editor is "01\r\n1\r\n" to the engine: 0 1 CR LF 1 CR LF.
@@ -33,4 +38,5 @@ INSTANTIATE_TEST_SUITE_P(SequenceText, SequenceTextRange,
                                          RangeCase{4, 1, 3, 4}, RangeCase{5, 1, 4, 5}, RangeCase{6, 1, 4, 5},
                                          RangeCase{7, 1, 5, 5},                        // the end: nothing
                                          RangeCase{9, 1, 5, 5}, RangeCase{0, 0, 0, 0}, // past the end, empty
-                                         RangeCase{1, 3, 1, 3}, RangeCase{0, 99, 0, 5}));
+                                         RangeCase{1, 3, 1, 3}, RangeCase{0, 99, 0, 5}),
+                         RowName());

@@ -5,6 +5,7 @@
 #include "AboutWindow.h"
 #include "HelpWindow.h"
 #include "PanelProbe.h"
+#include "RowNames.h"
 #include "Ui.h"
 
 #include <QApplication>
@@ -142,8 +143,7 @@ TEST_P(Windows, HelpWindowTextBoxAndGuide) {
     EXPECT_EQ(memo->palette().color(QPalette::Base), lightYellow);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllDeliverables, Windows, testing::ValuesIn(kDeliverables),
-                         [](const testing::TestParamInfo<Deliverable>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(AllDeliverables, Windows, testing::ValuesIn(kDeliverables), RowName());
 
 int visibleTopLevels(const QString& objectName) {
     int n = 0;

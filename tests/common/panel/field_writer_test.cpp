@@ -3,6 +3,7 @@
 #include "Glyphs.h"
 #include "PanelProbe.h"
 #include "QtPrint.h"
+#include "RowNames.h"
 #include "sim/SimField.h"
 
 #include <QWidget>
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"comma_is_blank_in_a_strip_without_one", 4, false, "", "3,14", "3 14"},
                     WriteCase{"other_separators_are_blank_with_a_comma_strip", 4, true, "", "3.14", "3 14"},
                     WriteCase{"q_blanks_every_cell", 4, false, "9999", "qqqq", "    "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(FieldWriter, RedrawBlanksFirstSoNoStaleDigitsRemain) {
     SimField field(7, false, QStringLiteral("1234567"));

@@ -1,4 +1,5 @@
 #include "MemoryStatus.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -13,6 +14,10 @@ struct MeminfoCase {
     const char* text;
     std::optional<MemoryStatus> expected;
 };
+
+void PrintTo(const MeminfoCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Meminfo : public testing::TestWithParam<MeminfoCase> {};
 
@@ -41,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MeminfoCase{"TooLargeForBytes", "MemTotal: 18446744073709551615 kB\nMemFree: 1 kB\n",
                                 std::nullopt},
                     MeminfoCase{"Empty", "", std::nullopt}),
-    [](const testing::TestParamInfo<MeminfoCase>& info) { return info.param.name; });
+    RowName());
 
 TEST(MemoryStatus, ThisMachineAnswers) {
     const MemoryStatus status = readMemoryStatus();
@@ -55,6 +60,10 @@ struct FigureCase {
     QLocale locale;
     const char* expected; // UTF-8
 };
+
+void PrintTo(const FigureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MemoryFigure : public testing::TestWithParam<FigureCase> {};
 
@@ -76,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FigureCase{"RoundsDown", 1535, QLocale::c(), "1 KB"},
                     FigureCase{"RoundsUp", 1536, QLocale::c(), "2 KB"},
                     FigureCase{"Nothing", 0, QLocale::c(), "0 KB"}),
-    [](const testing::TestParamInfo<FigureCase>& info) { return info.param.name; });
+    RowName());
 
 TEST(FreeFigure, IsTheFreeShareInWholePercent) {
     const struct {

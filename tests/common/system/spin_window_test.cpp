@@ -1,3 +1,4 @@
+#include "RowNames.h"
 #include "SpinWindow.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
                          {{300us}, {10us, kCalm - 1}, {200us}, {10us, kCalm - 1}},
                          600us},
                     Case{"never_below_the_least", {{300us}, {10us, 10 * kCalm}}, 200us}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    RowName());
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "RowNames.h"
 #include "TtyLines.h"
 
 #include <QCoreApplication>
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, TtyLinesUnusable,
                                                         "is the system console"},
                                          UnusableDevice{"console_list_unreadable", "ttyS9", nullptr,
                                                         "cannot be read, so it could be the system console"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST_F(TtyLinesOnPty, HoldsItsTtyExclusivelyUntilClosed) {
     TtyLines first = lines(pty.device);

@@ -1,13 +1,13 @@
-#include "PortIo.h"
 #include "Sampler.h"
 #include "SystemSamplingThread.h"
 
+#include "FakePortIo.h"
 #include "RealSeams.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <random>
@@ -17,22 +17,15 @@ namespace {
 
 using namespace std::chrono_literals;
 using brenlo::Sampler;
-// A modem status that follows a script, pass after pass; past its end the input stays low.
-class ScriptedStatus final : public brenlo::PortIo {
-public:
-    explicit ScriptedStatus(std::vector<std::uint8_t> script) : script_(std::move(script)) {}
-    std::uint8_t read(std::uint32_t) override {
-        const std::size_t i = reads_.load(std::memory_order_relaxed);
-        reads_.store(i + 1, std::memory_order_release);
-        return i < script_.size() ? script_[i] : 0;
-    }
-    void write(std::uint32_t, std::uint8_t) override {}
-    std::size_t reads() const { return reads_.load(std::memory_order_acquire); }
 
-private:
-    const std::vector<std::uint8_t> script_;
-    std::atomic<std::size_t> reads_{0};
-};
+// A modem status that follows a script, pass after pass; past its end the input stays low. Called
+// on the sampling thread only.
+std::function<std::uint8_t(std::uint32_t)> scriptedStatus(std::vector<std::uint8_t> script) {
+    return [script = std::move(script), next = std::size_t{0}](std::uint32_t) mutable -> std::uint8_t {
+        const std::size_t i = next++;
+        return i < script.size() ? script[i] : 0;
+    };
+}
 
 TEST(SystemSamplingThread, CountsEveryEdgeWhileTicksTakeTheCountMeanwhile) {
     std::mt19937 random(7);
@@ -45,7 +38,7 @@ TEST(SystemSamplingThread, CountsEveryEdgeWhileTicksTakeTheCountMeanwhile) {
         edges += nowHigh && !high;
         high = nowHigh;
     }
-    ScriptedStatus port(script);
+    FakePortIo port(scriptedStatus(script));
     SystemClock clock;
     Sampler sampler(port, brenlo::kCom1Base, clock);
     brenlo::SystemSamplingThread thread;
@@ -54,7 +47,7 @@ TEST(SystemSamplingThread, CountsEveryEdgeWhileTicksTakeTheCountMeanwhile) {
     std::uint64_t samples = 0;
     sampler.beginRun();
     thread.start(sampler);
-    while (port.reads() <= script.size()) {
+    while (port.reads() <= static_cast<long long>(script.size())) {
         const Sampler::Second second = sampler.takeSecond();
         counted += second.pulses;
         samples += second.samples;
@@ -62,14 +55,14 @@ TEST(SystemSamplingThread, CountsEveryEdgeWhileTicksTakeTheCountMeanwhile) {
     thread.stop();
     const Sampler::Second last = sampler.takeSecond();
     EXPECT_EQ(counted + last.pulses, edges);
-    EXPECT_EQ(samples + last.samples, port.reads());
+    EXPECT_EQ(samples + last.samples, static_cast<std::uint64_t>(port.reads()));
 }
 
-// A read that holds its pass until the test lets it go.
-class HeldRead final : public brenlo::PortIo {
+// A modem status whose read number `holdAt` holds its pass until the test lets it go.
+class HeldRead {
 public:
     explicit HeldRead(int holdAt) : holdAt_(holdAt) {}
-    std::uint8_t read(std::uint32_t) override {
+    std::uint8_t operator()(std::uint32_t) {
         std::unique_lock lock(mutex_);
         if (++reads_ == holdAt_) {
             holding_ = true;
@@ -78,7 +71,6 @@ public:
         }
         return 0;
     }
-    void write(std::uint32_t, std::uint8_t) override {}
 
     bool waitUntilHolding() {
         std::unique_lock lock(mutex_);
@@ -88,10 +80,6 @@ public:
         const std::lock_guard lock(mutex_);
         released_ = true;
         changed_.notify_all();
-    }
-    int reads() {
-        const std::lock_guard lock(mutex_);
-        return reads_;
     }
 
 private:
@@ -106,7 +94,8 @@ private:
 TEST(SystemSamplingThread, StopWaitsForThePassUnderWayAndNoneFollows) {
     SystemClock clock;
     {
-        HeldRead port(0);
+        HeldRead held(0);
+        FakePortIo port(std::ref(held));
         Sampler sampler(port, brenlo::kCom1Base, clock);
         brenlo::SystemSamplingThread thread;
         thread.start(sampler);
@@ -114,14 +103,15 @@ TEST(SystemSamplingThread, StopWaitsForThePassUnderWayAndNoneFollows) {
         EXPECT_GE(port.reads(), 1) << "a stop right after the start still samples once";
     }
 
-    HeldRead port(3);
+    HeldRead held(3);
+    FakePortIo port(std::ref(held));
     Sampler sampler(port, brenlo::kCom1Base, clock);
     brenlo::SystemSamplingThread thread;
     thread.start(sampler);
-    ASSERT_TRUE(port.waitUntilHolding());
+    ASSERT_TRUE(held.waitUntilHolding());
     auto stopped = std::async(std::launch::async, [&] { thread.stop(); });
     EXPECT_EQ(stopped.wait_for(200ms), std::future_status::timeout) << "stop returned during a pass";
-    port.release();
+    held.release();
     ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(port.reads(), 3) << "a pass followed the stop";
 }

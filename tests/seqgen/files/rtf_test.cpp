@@ -1,5 +1,6 @@
 #include "CodePages.h"
 #include "QtPrint.h"
+#include "RowNames.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -16,16 +17,16 @@ using namespace vorlen;
 
 namespace {
 
-template <typename Case> std::string caseName(const testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
-
 // --- writer and reader together ---
 
 struct TextCase {
     const char* name;
     QString text;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoundTrip : public testing::TestWithParam<TextCase> {};
 
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"rtfSyntaxAsText", u"{\\}\\par {\\rtf1 x}\\'41\\u65?"_qs},
                     TextCase{"tabAndControlCharacters", u"0\t1\u0001\u001F"_qs + QChar(0) + u"x"_qs},
                     TextCase{"beyondCp1250", u"€—\u00A0Ж中가￥😀\u0080"_qs}),
-    caseName<TextCase>);
+    RowName());
 
 // Another reader of RTF, where one is installed, takes our documents in as the same lines.
 TEST(RtfWriterInterop, PandocReadsWriterDocuments) {
@@ -92,6 +93,10 @@ struct DocumentCase {
     QByteArray rtf;
     QString text;
 };
+
+void PrintTo(const DocumentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RtfReaderText : public testing::TestWithParam<DocumentCase> {};
 
@@ -149,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"unknownWordsAndHugeParameters", "{\\rtf1\\foo\\bar-12 0\\fs99999999999999999 1}",
                      u"01"_qs},
         DocumentCase{"textAfterTheDocumentIgnored", "{\\rtf1 01}garbage{\\'zz", u"01"_qs}),
-    caseName<DocumentCase>);
+    RowName());
 
 TEST(RtfReaderCodePages, OtherCodePagesThroughQt) {
     if (!QStringDecoder("windows-1251").isValid() || !QStringDecoder("Shift_JIS").isValid())
@@ -184,6 +189,10 @@ struct MalformedCase {
     RtfError error;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RtfReaderRefuses : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(RtfReaderRefuses, WithItsReason) {
@@ -209,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"truncatedHexEscape", "{\\rtf1 \\'4", RtfError::BadHexEscape},
                     MalformedCase{"oneLevelTooDeep", nested(RtfReader::maxDepth + 1), RtfError::TooDeep},
                     MalformedCase{"deepNesting", nested(100000), RtfError::TooDeep}),
-    caseName<MalformedCase>);
+    RowName());
 
 TEST(RtfReaderLimits, DeepestAllowedNestingReads) {
     EXPECT_EQ(RtfReader::read(nested(RtfReader::maxDepth)).text, u"x"_qs);
@@ -233,6 +242,10 @@ struct FixtureCase {
     const char* file;
     QString text;
 };
+
+void PrintTo(const FixtureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RtfReaderFixture : public testing::TestWithParam<FixtureCase> {};
 
@@ -259,6 +272,6 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"libreOfficeResavingOurDocument", "libreoffice_resaved.rtf", mixedText},
         FixtureCase{"ourDocument", "vorlen_written.rtf", mixedText},
         FixtureCase{"cp1250HexEscapes", "cp1250_escapes.rtf", u"Zażółć gęślą jaźń\nŁÓDŹ 0101\n0011"_qs}),
-    caseName<FixtureCase>);
+    RowName());
 
 } // namespace

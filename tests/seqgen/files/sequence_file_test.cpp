@@ -1,4 +1,5 @@
 #include "QtPrint.h"
+#include "RowNames.h"
 #include "SequenceFile.h"
 
 #include <QDir>
@@ -14,10 +15,6 @@
 using namespace vorlen;
 
 namespace {
-
-template <typename Case> std::string caseName(const testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 class SequenceFileTest : public testing::Test {
 protected:
@@ -50,6 +47,10 @@ struct ContentCase {
     bool ok;
     QString text;
 };
+
+void PrintTo(const ContentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SequenceFileContent : public SequenceFileTest, public testing::WithParamInterface<ContentCase> {};
 
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {}},
                     ContentCase{"malformedRtfIsNotReadAsText", "{\\rtf1 01\\'zz}", false, {}},
                     ContentCase{"unterminatedRtf", "{\\rtf1{\\b 01}", false, {}}),
-    caseName<ContentCase>);
+    RowName());
 
 TEST_F(SequenceFileTest, UnopenablePathsNameTheFullPath) {
     const QString missing = path(QStringLiteral("missing.vrl"));
