@@ -74,7 +74,8 @@ void WaveEngine::turnOn() {
     int period = static_cast<int>(periodMs_.number());
     if (period < kMinWavePeriodMs) {
         periodField_.redraw(QString::number(kMinWavePeriodMs));
-        frequencyField_.redraw(frequencyText(kMinWavePeriodMs, decimalSeparator_));
+        frequencyField_.write(blankText(frequencyField_.cellCount()));
+        showFrequency(frequencyText(kMinWavePeriodMs, decimalSeparator_));
         period = kMinWavePeriodMs;
     }
     if (dutyPercent_.number() == 0) {
@@ -166,9 +167,15 @@ void WaveEngine::selectDutyEntry() {
 
 void WaveEngine::periodChanged(long long typed) {
     if (typed > kMaxPeriodMs || typed < kMinWavePeriodMs)
-        frequencyField_.write(u"0");
+        showFrequency(QStringLiteral("0"));
     else
-        frequencyField_.write(frequencyText(static_cast<int>(typed), decimalSeparator_));
+        showFrequency(frequencyText(static_cast<int>(typed), decimalSeparator_));
+}
+
+// Written after the field was blanked.
+void WaveEngine::showFrequency(const QString& text) {
+    frequencyShown_ = text;
+    frequencyField_.write(text);
 }
 
 void WaveEngine::dutyChanged(long long typed) {

@@ -72,6 +72,9 @@ public:
     const TextValue& highMs() const { return highMs_; } // s1
     const TextValue& lowMs() const { return lowMs_; }   // s2
     const TextValue& secondsDigit() const { return indicator_.secondsDigit(); }
+    // What the frequency field shows: the frequency of the period entered, "0" where there is none,
+    // or that of the 2 ms an ON ran a shorter entry with.
+    const QString& frequencyShown() const { return frequencyShown_; }
 
     // Run state or entry mode changed: the window sets its buttons' down and enabled states.
     std::function<void()> onStateChanged;
@@ -79,6 +82,7 @@ public:
 
 private:
     void periodChanged(long long typed);
+    void showFrequency(const QString& text);
     void dutyChanged(long long typed);
     void stateChanged();
     void startWave();
@@ -118,6 +122,7 @@ private:
     TextValue lowPercent_{QStringLiteral("50")};
     TextValue highMs_{QStringLiteral("500")};
     TextValue lowMs_{QStringLiteral("500")};
+    QString frequencyShown_{QStringLiteral("0")};
 
     EntryMode mode_ = EntryMode::Period;
     bool offDown_ = true;

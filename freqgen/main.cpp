@@ -1,4 +1,6 @@
 #include "AboutWindow.h"
+#include "BusAdaptor.h"
+#include "BusContext.h"
 #include "ConverterWindow.h"
 #include "HelpWindow.h"
 #include "Instrument.h"
@@ -19,6 +21,9 @@ int main(int argc, char** argv) {
         pulmark::ConverterWindow converterWindow;
         AboutWindow aboutWindow(INSTRUMENT_PORT, pulmark::kInstrument);
         HelpWindow helpWindow(INSTRUMENT_PORT, pulmark::kInstrument);
+        BusContext bus;
+        new pulmark::BusAdaptor(bus, mainWindow.engine());
+        bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Pulmark"), INSTRUMENT_PORT);
         QObject::connect(&mainWindow, &pulmark::MainWindow::converterRequested, &converterWindow,
                          [&converterWindow] { showAndRaise(&converterWindow); });
         return runMainWindow(mainWindow, aboutWindow, helpWindow);

@@ -1,4 +1,6 @@
 #include "AboutWindow.h"
+#include "BusAdaptor.h"
+#include "BusContext.h"
 #include "HelpWindow.h"
 #include "Instrument.h"
 #include "InstrumentApp.h"
@@ -27,6 +29,9 @@ int main(int argc, char** argv) {
             brenlo::MainWindow mainWindow(portIo, kPortBase, seams.clock, seams.timers, samplingThread);
             AboutWindow aboutWindow(INSTRUMENT_PORT, brenlo::kInstrument);
             HelpWindow helpWindow(INSTRUMENT_PORT, brenlo::kInstrument);
+            BusContext bus;
+            new brenlo::BusAdaptor(bus, mainWindow.engine());
+            bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Brenlo"), INSTRUMENT_PORT);
             return runMainWindow(mainWindow, aboutWindow, helpWindow);
         });
     });

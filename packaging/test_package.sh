@@ -44,6 +44,13 @@ done
 for i in "${instruments[@]}"; do
     for s in 16 32 48 64 128; do check "usr/share/icons/hicolor/${s}x$s/apps/$i.png"; done
 done
+metainfo="usr/share/metainfo/org.benchinstruments.BenchInstruments.metainfo.xml"
+check "$metainfo"
+appstreamcli validate --no-net --strict "$root/$metainfo" || fail=1
+for p in "${programs[@]}"; do
+    grep -q "<launchable type=\"desktop-id\">$p.desktop</launchable>" "$root/$metainfo" ||
+        { echo "the metainfo does not launch $p"; fail=1; }
+done
 check "$libdir/libbrenlo.so"
 check "usr/share/doc/bench-instruments/guides/vorlen-com2.txt"
 for p in "${programs[@]}"; do

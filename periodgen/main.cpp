@@ -1,4 +1,6 @@
 #include "AboutWindow.h"
+#include "BusAdaptor.h"
+#include "BusContext.h"
 #include "HelpWindow.h"
 #include "Instrument.h"
 #include "InstrumentApp.h"
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
         lunnick::MainWindow mainWindow(INSTRUMENT_PORT, lines, seams.clock, seams.timers, timed.player);
         AboutWindow aboutWindow(INSTRUMENT_PORT, lunnick::kInstrument);
         HelpWindow helpWindow(INSTRUMENT_PORT, lunnick::kInstrument);
+        BusContext bus;
+        new lunnick::BusAdaptor(bus, mainWindow.engine());
+        bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Lunnick"), INSTRUMENT_PORT);
         return runMainWindow(mainWindow, aboutWindow, helpWindow);
     });
 }

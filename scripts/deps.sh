@@ -9,6 +9,7 @@ packages=(
     xvfb xauth
     clang libclang-rt-14-dev
     pandoc desktop-file-utils dpkg-dev file util-linux python3
+    appstream dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -10,6 +10,7 @@ FileCommands::FileCommands(SequenceDocument& document, FileDialogs& dialogs)
     : document_(document), dialogs_(dialogs) {}
 
 void FileCommands::newFile() {
+    shownFileName_.clear();
     if (onCaption)
         onCaption(QString::fromLatin1(kProgramTitle));
     document_.clear();
@@ -18,38 +19,58 @@ void FileCommands::newFile() {
 
 void FileCommands::openFile() {
     const FileChoice choice = dialogs_.openSequence(openFileName_);
-    if (choice.confirmed) {
-        openFileName_ = choice.fileName;
-        const SequenceLoad loaded = SequenceFile::load(openFileName_);
-        if (!loaded.ok)
-            return showError(loaded.errorText);
-        document_.setEditorText(loaded.text);
-    }
     // A cancelled dialog still names the file last chosen in it.
+    if (!choice.confirmed)
+        return showFileName(openFileName_);
+    showError(openPath(choice.fileName));
+}
+
+QString FileCommands::openPath(const QString& path) {
+    openFileName_ = path;
+    const SequenceLoad loaded = SequenceFile::load(openFileName_);
+    if (!loaded.ok)
+        return errorBoxText(loaded.errorText);
+    document_.setEditorText(loaded.text);
     showFileName(openFileName_);
+    return {};
 }
 
 void FileCommands::saveFile() {
     const FileChoice choice = dialogs_.saveSequence(saveFileName_);
-    if (choice.confirmed) {
-        saveFileName_ = choice.fileName;
-        const SequenceSave saved = SequenceFile::save(saveFileName_, document_.editorText());
-        if (!saved.ok)
-            return showError(saved.errorText);
+    if (!choice.confirmed) {
+        showFileName(saveFileName_);
+        document_.setModified(false);
+        return;
     }
+    showError(savePath(choice.fileName));
+}
+
+QString FileCommands::savePath(const QString& path) {
+    saveFileName_ = path;
+    const SequenceSave saved = SequenceFile::save(saveFileName_, document_.editorText());
+    if (!saved.ok)
+        return errorBoxText(saved.errorText);
     showFileName(saveFileName_);
     document_.setModified(false);
+    return {};
 }
 
 void FileCommands::showFileName(const QString& fileName) {
     const QString name = QFileInfo(fileName).fileName();
+    shownFileName_ = name.isEmpty() ? QString() : fileName;
     if (onCaption)
         onCaption(name.isEmpty() ? QString::fromLatin1(kProgramTitle)
                                  : QStringLiteral("%1 - %2").arg(QLatin1String(kProgramTitle), name));
 }
 
-void FileCommands::showError(const QString& text) {
-    dialogs_.showError(QString::fromLatin1(kProgramTitle), text + u'.');
+void FileCommands::showError(const QString& errorText) {
+    if (!errorText.isEmpty())
+        dialogs_.showError(QString::fromLatin1(kProgramTitle), errorText);
+}
+
+// The platform's error box adds a full stop to the text.
+QString FileCommands::errorBoxText(const QString& errorText) {
+    return errorText + u'.';
 }
 
 } // namespace vorlen

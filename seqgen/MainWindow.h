@@ -38,6 +38,8 @@ public:
     // What a step draws into: the step row and the editor's highlight.
     DigitField& stepField() { return *stepField_; }
     QtSequenceEditor& sequenceEditor() { return *editor_; }
+    // What the file buttons run.
+    FileCommands& fileCommands() { return *files_; }
 
 signals:
     void aboutRequested();

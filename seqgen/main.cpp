@@ -1,4 +1,6 @@
 #include "AboutWindow.h"
+#include "BusAdaptor.h"
+#include "BusContext.h"
 #include "HelpWindow.h"
 #include "Instrument.h"
 #include "InstrumentApp.h"
@@ -16,6 +18,10 @@ int main(int argc, char** argv) {
         vorlen::MainWindow mainWindow(INSTRUMENT_PORT, lines, seams.clock, seams.timers, timed.player);
         AboutWindow aboutWindow(INSTRUMENT_PORT, vorlen::kInstrument);
         HelpWindow helpWindow(INSTRUMENT_PORT, vorlen::kInstrument);
+        BusContext bus;
+        new vorlen::BusAdaptor(bus, mainWindow.engine(), mainWindow.fileCommands(),
+                               mainWindow.sequenceEditor());
+        bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Vorlen"), INSTRUMENT_PORT);
         return runMainWindow(mainWindow, aboutWindow, helpWindow);
     });
 }

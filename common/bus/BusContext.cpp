@@ -1,0 +1,46 @@
+#include "BusContext.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+
+QString busInterfaceName(const QString& instrument) {
+    return QStringLiteral("%1.%2").arg(QLatin1String(kBusPrefix), instrument);
+}
+
+QString busServiceName(const QString& instrument, int comPort) {
+    return QStringLiteral("%1.COM%2").arg(busInterfaceName(instrument)).arg(comPort);
+}
+
+QString busErrorName(const char* error) {
+    return QStringLiteral("%1.Error.%2").arg(QLatin1String(kBusPrefix), QLatin1String(error));
+}
+
+bool BusContext::serve(QDBusConnection connection, const QString& instrument, int comPort) {
+    if (!connection.isConnected())
+        return false;
+    const QString path = QString::fromLatin1(kBusObjectPath);
+    if (!connection.registerObject(path, this, QDBusConnection::ExportAdaptors))
+        return false;
+    // Never queued and never taking a name over: a second copy on the same port stays off the bus.
+    const auto reply = connection.interface()->registerService(
+        busServiceName(instrument, comPort), QDBusConnectionInterface::DontQueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        properties_.start(connection, busInterfaceName(instrument));
+        return true;
+    }
+    connection.unregisterObject(path);
+    return false;
+}
+
+void BusContext::refuse(const QString& errorName, const QString& text) const {
+    sendErrorReply(errorName, text);
+}
+
+void BusContext::refuseInvalidArgument(const QString& text) const {
+    sendErrorReply(QDBusError::InvalidArgs, text);
+}
+
+void BusContext::refuseWhileRunning() const {
+    sendErrorReply(busErrorName("Running"), QStringLiteral("Not while a run is on"));
+}

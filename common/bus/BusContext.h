@@ -1,0 +1,45 @@
+#pragma once
+
+#include "PropertyPublisher.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+
+// The bus names of the instruments: one prefix for the bus names (<prefix>.<Instrument>.COM<n>),
+// the interfaces (<prefix>.<Instrument>) and the errors (<prefix>.Error.<Name>).
+inline constexpr const char* kBusPrefix = "org.benchinstruments";
+// The object every instrument serves.
+inline constexpr const char* kBusObjectPath = "/Instrument";
+
+QString busInterfaceName(const QString& instrument);
+QString busServiceName(const QString& instrument, int comPort);
+QString busErrorName(const char* error);
+
+// The object an instrument's adaptor hangs from. Qt finds a call's context on an adaptor's parent,
+// so the adaptor refuses a call through this one: the error goes back in place of the reply.
+class BusContext : public QObject, public QDBusContext {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Serves this object and its adaptor as /Instrument under <prefix>.<instrument>.COM<comPort>
+    // with the interface <prefix>.<instrument>, and starts announcing its properties. False, and
+    // nothing served, where the connection is down or the name is already owned (another copy on
+    // the same port): the instrument then runs without the bus, silently.
+    bool serve(QDBusConnection connection, const QString& instrument, int comPort);
+
+    // Where the adaptor lists its properties.
+    PropertyPublisher& properties() { return properties_; }
+
+    // The call in progress fails with `errorName` and `text`.
+    void refuse(const QString& errorName, const QString& text) const;
+    // A value the keypad would turn into "0".
+    void refuseInvalidArgument(const QString& text) const;
+    // The window locks this while a run is on.
+    void refuseWhileRunning() const;
+
+private:
+    PropertyPublisher properties_;
+};

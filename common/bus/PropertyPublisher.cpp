@@ -1,0 +1,41 @@
+#include "PropertyPublisher.h"
+
+#include "BusContext.h"
+
+#include <QDBusMessage>
+#include <QVariantMap>
+#include <utility>
+
+PropertyPublisher::PropertyPublisher(QObject* parent) : QObject(parent) {
+    timer_.setInterval(kIntervalMs);
+    connect(&timer_, &QTimer::timeout, this, &PropertyPublisher::publish);
+}
+
+void PropertyPublisher::add(const QString& name, std::function<QVariant()> read) {
+    QVariant now = read();
+    properties_.push_back({name, std::move(read), std::move(now)});
+}
+
+void PropertyPublisher::start(const QDBusConnection& connection, const QString& interfaceName) {
+    connection_ = connection;
+    interfaceName_ = interfaceName;
+    timer_.start();
+}
+
+void PropertyPublisher::publish() {
+    QVariantMap changed;
+    for (Property& property : properties_) {
+        QVariant now = property.read();
+        if (now != property.announced) {
+            changed.insert(property.name, now);
+            property.announced = std::move(now);
+        }
+    }
+    if (changed.isEmpty())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kBusObjectPath),
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << interfaceName_ << changed << QStringList();
+    connection_.send(signal);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+// Sends org.freedesktop.DBus.Properties.PropertiesChanged for an adaptor's read-only properties.
+// The values are read from the instrument every 50 ms on the GUI thread and only the ones that
+// changed are announced, in one signal: so a property is announced at most 20 times a second however
+// fast it changes (a step of 1 ms), and its last value always within 50 ms.
+class PropertyPublisher : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kIntervalMs = 50;
+
+    explicit PropertyPublisher(QObject* parent = nullptr);
+
+    // A property and how to read it; its value now is the one the first change is measured from.
+    void add(const QString& name, std::function<QVariant()> read);
+    // Starts announcing the properties of `interfaceName` on kBusObjectPath of `connection`.
+    void start(const QDBusConnection& connection, const QString& interfaceName);
+
+private:
+    void publish();
+
+    struct Property {
+        QString name;
+        std::function<QVariant()> read;
+        QVariant announced;
+    };
+
+    QString interfaceName_;
+    std::vector<Property> properties_;
+    QDBusConnection connection_{QString()};
+    QTimer timer_;
+};

@@ -1,0 +1,74 @@
+#include "BusAdaptor.h"
+
+namespace pulmark {
+
+namespace {
+constexpr uint kMaxPeriodMs = 500;
+constexpr uint kMaxDutyPercent = 99;
+
+void selectMode(WaveEngine& engine, EntryMode mode) {
+    mode == EntryMode::Period ? engine.selectPeriodEntry() : engine.selectDutyEntry();
+}
+} // namespace
+
+BusAdaptor::BusAdaptor(BusContext& context, WaveEngine& engine)
+    : QDBusAbstractAdaptor(&context), context_(context), engine_(engine) {
+    PropertyPublisher& properties = context.properties();
+    properties.add(QStringLiteral("Running"), [this] { return QVariant(running()); });
+    properties.add(QStringLiteral("PeriodMs"), [this] { return QVariant(periodMs()); });
+    properties.add(QStringLiteral("DutyPercent"), [this] { return QVariant(dutyPercent()); });
+    properties.add(QStringLiteral("Frequency"), [this] { return QVariant(frequency()); });
+}
+
+bool BusAdaptor::unlocked() {
+    if (engine_.controlsEnabled())
+        return true;
+    context_.refuseWhileRunning();
+    return false;
+}
+
+void BusAdaptor::enter(EntryMode mode, uint value) {
+    const EntryMode was = engine_.mode();
+    if (was != mode)
+        selectMode(engine_, mode);
+    engine_.clearEntry();
+    if (value > 0)
+        for (const QChar digit : QString::number(value))
+            engine_.appendDigit(digit.toLatin1());
+    if (was != mode)
+        selectMode(engine_, was);
+}
+
+void BusAdaptor::On() {
+    engine_.turnOn();
+}
+
+void BusAdaptor::Off() {
+    engine_.turnOff();
+}
+
+void BusAdaptor::High() {
+    if (unlocked())
+        engine_.setSignalHigh();
+}
+
+void BusAdaptor::Low() {
+    if (unlocked())
+        engine_.setSignalLow();
+}
+
+void BusAdaptor::SetPeriodMs(uint ms) {
+    if (ms > kMaxPeriodMs)
+        return context_.refuseInvalidArgument(QStringLiteral("The period is 1 to 500 ms, or 0 for none"));
+    if (unlocked())
+        enter(EntryMode::Period, ms);
+}
+
+void BusAdaptor::SetDutyPercent(uint percent) {
+    if (percent > kMaxDutyPercent)
+        return context_.refuseInvalidArgument(QStringLiteral("The duty cycle is 1 to 99 %, or 0 for none"));
+    if (unlocked())
+        enter(EntryMode::Duty, percent);
+}
+
+} // namespace pulmark

@@ -1,0 +1,61 @@
+#include "BusAdaptor.h"
+
+namespace lunnick {
+
+BusAdaptor::BusAdaptor(BusContext& context, PeriodEngine& engine)
+    : QDBusAbstractAdaptor(&context), context_(context), engine_(engine) {
+    PropertyPublisher& properties = context.properties();
+    properties.add(QStringLiteral("Running"), [this] { return QVariant(running()); });
+    properties.add(QStringLiteral("Period"), [this] { return QVariant(period()); });
+    properties.add(QStringLiteral("Unit"), [this] { return QVariant(unit()); });
+}
+
+QString BusAdaptor::unit() const {
+    return engine_.unit() == Unit::Seconds ? QStringLiteral("s") : QStringLiteral("min");
+}
+
+bool BusAdaptor::unlocked() {
+    if (engine_.controlsEnabled())
+        return true;
+    context_.refuseWhileRunning();
+    return false;
+}
+
+void BusAdaptor::On() {
+    engine_.turnOn();
+}
+
+void BusAdaptor::Off() {
+    engine_.turnOff();
+}
+
+void BusAdaptor::High() {
+    if (unlocked())
+        engine_.setSignalHigh();
+}
+
+void BusAdaptor::Low() {
+    if (unlocked())
+        engine_.setSignalLow();
+}
+
+void BusAdaptor::SetPeriod(uint value) {
+    if (value > PeriodEngine::kMaxValue)
+        return context_.refuseInvalidArgument(QStringLiteral("The period is 1 to 9999, or 0 for none"));
+    if (!unlocked())
+        return;
+    engine_.clearEntry();
+    if (value > 0)
+        for (const QChar digit : QString::number(value))
+            engine_.appendDigit(digit.toLatin1());
+}
+
+void BusAdaptor::SetUnit(const QString& unit) {
+    if (unit != u"s" && unit != u"min")
+        return context_.refuseInvalidArgument(QStringLiteral("The unit is \"s\" or \"min\""));
+    if (!unlocked())
+        return;
+    unit == u"s" ? engine_.selectSeconds() : engine_.selectMinutes();
+}
+
+} // namespace lunnick

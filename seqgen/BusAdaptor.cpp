@@ -1,0 +1,135 @@
+#include "BusAdaptor.h"
+
+#include "BusContext.h"
+
+#include <utility>
+
+namespace vorlen {
+
+BusAdaptor::BusAdaptor(BusContext& context, SequenceEngine& engine, FileCommands& files,
+                       SequenceDocument& editor)
+    : QDBusAbstractAdaptor(&context), context_(context), engine_(engine), files_(files), editor_(editor),
+      mirrorState_(std::move(engine.onStateChanged)), wasRunning_(engine.running()) {
+    engine_.onStateChanged = [this] {
+        if (mirrorState_)
+            mirrorState_();
+        stateChanged();
+    };
+    PropertyPublisher& properties = context.properties();
+    properties.add(QStringLiteral("Running"), [this] { return QVariant(running()); });
+    properties.add(QStringLiteral("StepMs"), [this] { return QVariant(stepMs()); });
+    properties.add(QStringLiteral("Sequence"), [this] { return QVariant(sequence()); });
+    properties.add(QStringLiteral("RunMode"), [this] { return QVariant(runMode()); });
+    properties.add(QStringLiteral("Source"), [this] { return QVariant(source()); });
+    properties.add(QStringLiteral("Step"), [this] { return QVariant(step()); });
+    properties.add(QStringLiteral("Length"), [this] { return QVariant(length()); });
+    properties.add(QStringLiteral("FileName"), [this] { return QVariant(fileName()); });
+}
+
+BusAdaptor::~BusAdaptor() {
+    engine_.onStateChanged = std::move(mirrorState_);
+}
+
+// Read twenty times a second: the text is converted again only once the engine holds another one.
+QString BusAdaptor::sequence() const {
+    const QString& now = engine_.sequence();
+    if (now.constData() != crlfSequence_.constData() || now.size() != crlfSequence_.size()) {
+        crlfSequence_ = now;
+        sequence_ = QString(now).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    return sequence_;
+}
+
+QString BusAdaptor::runMode() const {
+    return engine_.singleRunDown() ? QStringLiteral("single") : QStringLiteral("loop");
+}
+
+QString BusAdaptor::source() const {
+    return engine_.storedSequenceDown() ? QStringLiteral("stored") : QStringLiteral("random");
+}
+
+bool BusAdaptor::unlocked() {
+    if (engine_.controlsEnabled())
+        return true;
+    context_.refuseWhileRunning();
+    return false;
+}
+
+void BusAdaptor::stateChanged() {
+    const bool running = engine_.running();
+    if (wasRunning_ && !running)
+        emit RunEnded();
+    wasRunning_ = running;
+}
+
+void BusAdaptor::On() {
+    engine_.turnOn();
+}
+
+void BusAdaptor::Off() {
+    engine_.turnOff();
+}
+
+void BusAdaptor::High() {
+    if (unlocked())
+        engine_.setSignalHigh();
+}
+
+void BusAdaptor::Low() {
+    if (unlocked())
+        engine_.setSignalLow();
+}
+
+void BusAdaptor::SetStepMs(uint ms) {
+    if (ms > SequenceEngine::kMaxPeriodMs)
+        return context_.refuseInvalidArgument(
+            QStringLiteral("The step lasts 1 to 3600000 ms, or 0 for none"));
+    if (!unlocked())
+        return;
+    engine_.clearEntry();
+    if (ms > 0)
+        for (const QChar digit : QString::number(ms))
+            engine_.appendDigit(digit.toLatin1());
+}
+
+void BusAdaptor::SetSequence(const QString& text) {
+    if (unlocked())
+        editor_.setEditorText(text);
+}
+
+void BusAdaptor::SetRunMode(const QString& mode) {
+    if (mode != u"single" && mode != u"loop")
+        return context_.refuseInvalidArgument(QStringLiteral("The run mode is \"single\" or \"loop\""));
+    if (!unlocked())
+        return;
+    mode == u"single" ? engine_.selectSingleRun() : engine_.selectLoopRun();
+}
+
+void BusAdaptor::SetSource(const QString& source) {
+    if (source != u"stored" && source != u"random")
+        return context_.refuseInvalidArgument(QStringLiteral("The source is \"stored\" or \"random\""));
+    if (!unlocked())
+        return;
+    source == u"stored" ? engine_.selectStoredSequence() : engine_.selectRandomBits();
+}
+
+void BusAdaptor::New() {
+    if (unlocked())
+        files_.newFile();
+}
+
+void BusAdaptor::Open(const QString& path) {
+    if (!unlocked())
+        return;
+    if (const QString error = files_.openPath(path); !error.isEmpty())
+        context_.refuse(busErrorName("File"), error);
+}
+
+void BusAdaptor::Save(const QString& path) {
+    if (!unlocked())
+        return;
+    if (const QString error = files_.savePath(path); !error.isEmpty())
+        context_.refuse(busErrorName("File"), error);
+}
+
+} // namespace vorlen

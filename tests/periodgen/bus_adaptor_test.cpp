@@ -1,0 +1,120 @@
+// The long-period generator driven through its bus adaptor, as a script would: on a private session
+// bus, the window on simulated lines and virtual time, the client a second connection of this process.
+
+#include "BusAdaptor.h"
+#include "BusContext.h"
+#include "MainWindow.h"
+#include "PanelProbe.h"
+#include "PrivateBus.h"
+#include "QtPrint.h"
+#include "RowNames.h"
+#include "sim/RecordingLines.h"
+#include "sim/VirtualTime.h"
+
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString ok;
+const QString kRunning = QStringLiteral("org.benchinstruments.Error.Running");
+const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+
+struct Instrument {
+    Instrument() {
+        time.addTimingLoop(player);
+        EXPECT_TRUE(
+            context.serve(bus.connect(QStringLiteral("lunnick-instrument")), QStringLiteral("Lunnick"), 1));
+    }
+    ~Instrument() { time.removeTimingLoop(player); }
+    QString shown() const { return probe.cells(1, 4); }
+    bool down(const char* name) const { return probe.find<QAbstractButton>(name)->isChecked(); }
+
+    VirtualTime time{10h};
+    RecordingLines lines{time};
+    LinePlayer player{lines, time, time, time};
+    lunnick::MainWindow window{1, lines, time, time, player};
+    PanelProbe probe{window, window.strip()};
+    PrivateBus bus;
+    BusContext context;
+    lunnick::BusAdaptor* adaptor = new lunnick::BusAdaptor(context, window.engine());
+    BusClient script{bus.connect(QStringLiteral("lunnick-script")),
+                     QStringLiteral("org.benchinstruments.Lunnick.COM1"),
+                     QStringLiteral("org.benchinstruments.Lunnick")};
+};
+
+struct SetterCase {
+    const char* name;
+    const char* method;
+    QVariant argument;
+    QString error; // empty: the call succeeds
+    uint period;
+    QString unit;
+    QString shown;
+    bool minutesDown;
+};
+
+void PrintTo(const SetterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LunnickBusSetters : public testing::TestWithParam<SetterCase> {};
+
+// From an entry of 42 seconds typed on the keypad.
+TEST_P(LunnickBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
+    const SetterCase& c = GetParam();
+    Instrument i;
+    i.probe.press("42");
+
+    EXPECT_EQ(i.script.callError(QString::fromLatin1(c.method), {c.argument}), c.error);
+    EXPECT_EQ(i.script.property("Period").toUInt(), c.period);
+    EXPECT_EQ(i.script.property("Unit").toString(), c.unit);
+    EXPECT_EQ(i.shown(), c.shown);
+    EXPECT_EQ(i.down("ToolButton8"), c.minutesDown);
+    EXPECT_EQ(i.down("ToolButton7"), !c.minutesDown);
+    EXPECT_EQ(i.lines.trace(), "open S0 I1") << "no line moves";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LunnickBusSetters,
+    testing::Values(SetterCase{"period 7 as typed after Del", "SetPeriod", 7u, ok, 7, "s", "  07", false},
+                    SetterCase{"period 9999", "SetPeriod", 9999u, ok, 9999, "s", "9999", false},
+                    SetterCase{"period 0 is Del", "SetPeriod", 0u, ok, 0, "s", "   0", false},
+                    SetterCase{"period 10000 refused", "SetPeriod", 10000u, kInvalidArgs, 42, "s", " 042",
+                               false},
+                    SetterCase{"minutes", "SetUnit", QStringLiteral("min"), ok, 42, "min", " 042", true},
+                    SetterCase{"seconds", "SetUnit", QStringLiteral("s"), ok, 42, "s", " 042", false},
+                    SetterCase{"unknown unit refused", "SetUnit", QStringLiteral("h"), kInvalidArgs, 42, "s",
+                               " 042", false}),
+    RowName());
+
+TEST(LunnickBus, RunsTheWaveAScriptSetAndLocksWhatTheWindowLocks) {
+    Instrument i;
+    ASSERT_EQ(i.script.callError("SetPeriod", {3u}), ok);
+    ASSERT_EQ(i.script.callError("On"), ok);
+    EXPECT_TRUE(i.down("SpeedButton1"));
+    EXPECT_TRUE(i.script.property("Running").toBool());
+    ASSERT_TRUE(waitFor([&] { return i.script.lastAnnounced("Running") == QVariant(true); }));
+    EXPECT_EQ(i.script.lastAnnounced("Period"), QVariant(3u));
+    EXPECT_EQ(i.script.callError("SetPeriod", {5u}), kRunning);
+    EXPECT_EQ(i.script.callError("SetUnit", {QStringLiteral("min")}), kRunning);
+    EXPECT_EQ(i.script.callError("High"), kRunning);
+    EXPECT_EQ(i.script.callError("Low"), kRunning);
+    EXPECT_EQ(i.script.property("Period").toUInt(), 3u);
+    EXPECT_EQ(i.script.property("Unit").toString(), "s");
+
+    i.time.advance(4500ms); // start-up's low, then halves of 1.5 s: low until the first tick, high, low, high
+    EXPECT_EQ(i.lines.signalTrace(), "0101");
+    ASSERT_EQ(i.script.callError("Off"), ok);
+    EXPECT_FALSE(i.script.property("Running").toBool());
+    EXPECT_TRUE(i.down("SpeedButton2"));
+    ASSERT_EQ(i.script.callError("High"), ok);
+    EXPECT_EQ(i.lines.signalTrace(), "010101");
+    ASSERT_EQ(i.script.callError("Low"), ok);
+    EXPECT_EQ(i.lines.signalTrace(), "0101010");
+    EXPECT_TRUE(waitFor([&] { return i.script.lastAnnounced("Running") == QVariant(false); }));
+}
+
+} // namespace

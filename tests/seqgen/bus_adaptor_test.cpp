@@ -1,0 +1,239 @@
+// The sequence generator driven through its bus adaptor, as a script would: on a private session
+// bus, the window on simulated lines and virtual time, the client a second connection of this process.
+
+#include "BusAdaptor.h"
+#include "BusContext.h"
+#include "FileDialogs.h"
+#include "MainWindow.h"
+#include "PanelProbe.h"
+#include "PrivateBus.h"
+#include "QtPrint.h"
+#include "RowNames.h"
+#include "sim/RecordingLines.h"
+#include "sim/VirtualTime.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString ok;
+const QString kRunning = QStringLiteral("org.benchinstruments.Error.Running");
+const QString kFile = QStringLiteral("org.benchinstruments.Error.File");
+const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QColor kRed(255, 0, 0);
+
+// The toolbar's dialogs are never asked by the bus; an error box it showed is recorded.
+class NoDialogs final : public vorlen::FileDialogs {
+public:
+    vorlen::FileChoice openSequence(const QString&) override { return {}; }
+    vorlen::FileChoice saveSequence(const QString&) override { return {}; }
+    void showError(const QString&, const QString& text) override { boxes.push_back(text); }
+    QStringList boxes;
+};
+
+struct Instrument {
+    Instrument() {
+        time.addTimingLoop(player);
+        EXPECT_TRUE(
+            context.serve(bus.connect(QStringLiteral("vorlen-instrument")), QStringLiteral("Vorlen"), 1));
+    }
+    ~Instrument() { time.removeTimingLoop(player); }
+    QString period() const { return probe.cells(3, 10); }
+    QString length() const { return probe.cells(14, 20); }
+    QString step() const { return probe.cells(24, 30); }
+    bool down(const char* name) const { return probe.find<QAbstractButton>(name)->isChecked(); }
+    std::string caption() const { return window.windowTitle().toStdString(); }
+
+    VirtualTime time;
+    RecordingLines lines{time};
+    LinePlayer player{lines, time, time, time};
+    NoDialogs dialogs;
+    vorlen::MainWindow window{1, lines, time, time, player, &dialogs};
+    PanelProbe probe = PanelProbe(window, window.glyphs())
+                           .withFixed(dots::t, kRed, u't')
+                           .withFixed(dots::equals, kRed, u'=')
+                           .withFixed(dots::l, kRed, u'l')
+                           .withFixed(dots::s, kRed, u's')
+                           .withFixed(dots::blank, kRed, u'_');
+    PrivateBus bus;
+    BusContext context;
+    vorlen::BusAdaptor* adaptor =
+        new vorlen::BusAdaptor(context, window.engine(), window.fileCommands(), window.sequenceEditor());
+    BusClient script{bus.connect(QStringLiteral("vorlen-script")),
+                     QStringLiteral("org.benchinstruments.Vorlen.COM1"),
+                     QStringLiteral("org.benchinstruments.Vorlen")};
+};
+
+struct SetterCase {
+    const char* name;
+    const char* method;
+    QVariant argument;
+    QString error; // empty: the call succeeds
+    const char* property;
+    QVariant value; // the property after the call
+    QString period; // rows t= and l= after the call
+    QString length;
+};
+
+void PrintTo(const SetterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VorlenBusSetters : public testing::TestWithParam<SetterCase> {};
+
+// From start-up, with "01" typed into the editor.
+TEST_P(VorlenBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
+    const SetterCase& c = GetParam();
+    Instrument i;
+    i.window.textEdit()->setPlainText(QStringLiteral("01"));
+
+    EXPECT_EQ(i.script.callError(QString::fromLatin1(c.method), {c.argument}), c.error);
+    EXPECT_EQ(i.script.property(QString::fromLatin1(c.property)), c.value);
+    EXPECT_EQ(i.period(), c.period);
+    EXPECT_EQ(i.length(), c.length);
+    EXPECT_EQ(i.down("ToolButton9"), i.script.property("RunMode") == QVariant(QStringLiteral("single")));
+    EXPECT_EQ(i.down("ToolButton12"), i.script.property("Source") == QVariant(QStringLiteral("stored")));
+    EXPECT_EQ(i.lines.trace(), "open S0 I1") << "no line moves";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VorlenBusSetters,
+    testing::Values(SetterCase{"step 250 as typed after Del", "SetStepMs", 250u, ok, "StepMs", 250u,
+                               "    0250", "      2"},
+                    SetterCase{"step 3600000 fills the row", "SetStepMs", 3600000u, ok, "StepMs", 3600000u,
+                               "03600000", "      2"},
+                    SetterCase{"step 0 is Del", "SetStepMs", 0u, ok, "StepMs", 0u, "       0", "      2"},
+                    SetterCase{"step 3600001 refused", "SetStepMs", 3600001u, kInvalidArgs, "StepMs", 1000u,
+                               "    1000", "      2"},
+                    SetterCase{"loop run", "SetRunMode", QStringLiteral("loop"), ok, "RunMode",
+                               QStringLiteral("loop"), "    1000", "      2"},
+                    SetterCase{"single run", "SetRunMode", QStringLiteral("single"), ok, "RunMode",
+                               QStringLiteral("single"), "    1000", "      2"},
+                    SetterCase{"unknown run mode refused", "SetRunMode", QStringLiteral("twice"),
+                               kInvalidArgs, "RunMode", QStringLiteral("single"), "    1000", "      2"},
+                    SetterCase{"random bits", "SetSource", QStringLiteral("random"), ok, "Source",
+                               QStringLiteral("random"), "    1000", "      2"},
+                    SetterCase{"unknown source refused", "SetSource", QStringLiteral("file"), kInvalidArgs,
+                               "Source", QStringLiteral("stored"), "    1000", "      2"},
+                    SetterCase{"a line break counts two", "SetSequence", QStringLiteral("01\n10"), ok,
+                               "Length", 6u, "    1000", "      6"},
+                    SetterCase{"CR LF is one line break", "SetSequence", QStringLiteral("01\r\n10"), ok,
+                               "Sequence", QStringLiteral("01\n10"), "    1000", "      6"},
+                    SetterCase{"an empty sequence", "SetSequence", QString(), ok, "Length", 0u, "    1000",
+                               "      0"}),
+    RowName());
+
+TEST(VorlenBus, RunsASequenceAScriptSetAndLocksWhatTheWindowLocks) {
+    Instrument i;
+    ASSERT_EQ(i.script.callError("SetSequence", {QStringLiteral("0110")}), ok);
+    ASSERT_EQ(i.script.callError("SetStepMs", {10u}), ok);
+    ASSERT_EQ(i.script.callError("On"), ok);
+    EXPECT_TRUE(i.down("SpeedButton1"));
+    EXPECT_TRUE(i.script.property("Running").toBool());
+
+    const std::pair<const char*, QVariant> locked[] = {{"SetStepMs", 20u},
+                                                       {"SetSequence", QStringLiteral("1")},
+                                                       {"SetRunMode", QStringLiteral("loop")},
+                                                       {"SetSource", QStringLiteral("random")},
+                                                       {"Open", QStringLiteral("/tmp/x.vrl")},
+                                                       {"Save", QStringLiteral("/tmp/x.vrl")}};
+    for (const auto& [method, argument] : locked)
+        EXPECT_EQ(i.script.callError(method, {argument}), kRunning) << method;
+    for (const char* method : {"New", "High", "Low"})
+        EXPECT_EQ(i.script.callError(method), kRunning) << method;
+    EXPECT_EQ(i.script.property("Sequence").toString(), "0110");
+    EXPECT_EQ(i.script.property("StepMs").toUInt(), 10u);
+
+    i.time.advance(20ms);
+    EXPECT_EQ(i.script.property("Step").toUInt(), 2u);
+    EXPECT_EQ(i.step(), "      2");
+    EXPECT_TRUE(i.script.emitted.empty());
+    i.time.advance(30ms); // the end step ends the single run
+    EXPECT_FALSE(i.script.property("Running").toBool());
+    EXPECT_TRUE(i.down("SpeedButton2"));
+    EXPECT_EQ(i.lines.signalTrace(), "0"
+                                     "0"
+                                     "1"
+                                     "0"
+                                     "10");
+    ASSERT_TRUE(waitFor([&] { return !i.script.emitted.empty(); }));
+    EXPECT_EQ(i.script.emitted.front().member(), "RunEnded");
+
+    ASSERT_EQ(i.script.callError("High"), ok);
+    ASSERT_EQ(i.script.callError("SetRunMode", {QStringLiteral("loop")}), ok);
+    ASSERT_EQ(i.script.callError("On"), ok);
+    i.time.advance(100ms);
+    ASSERT_EQ(i.script.callError("Off"), ok);
+    EXPECT_FALSE(i.script.property("Running").toBool());
+    ASSERT_TRUE(waitFor([&] { return i.script.emitted.size() == 2; })) << "OFF ends a loop run";
+    EXPECT_EQ(i.script.emitted.back().member(), "RunEnded");
+}
+
+TEST(VorlenBus, FilesAsTheToolbarsButtonsWithAPathForTheDialogAndNoBox) {
+    Instrument i;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("seq.vrl"));
+    EXPECT_EQ(i.script.property("FileName").toString(), "");
+
+    ASSERT_EQ(i.script.callError("SetSequence", {QStringLiteral("0101\n1")}), ok);
+    ASSERT_EQ(i.script.callError("Save", {path}), ok);
+    EXPECT_EQ(i.caption(), "Vorlen - seq.vrl");
+    EXPECT_EQ(i.script.property("FileName").toString(), path);
+
+    ASSERT_EQ(i.script.callError("New"), ok);
+    EXPECT_EQ(i.caption(), "Vorlen");
+    EXPECT_EQ(i.script.property("FileName").toString(), "");
+    EXPECT_EQ(i.script.property("Length").toUInt(), 0u);
+    EXPECT_EQ(i.length(), "      0");
+
+    ASSERT_EQ(i.script.callError("Open", {path}), ok);
+    EXPECT_EQ(i.script.property("Sequence").toString(), "0101\n1");
+    EXPECT_EQ(i.length(), "      7");
+    EXPECT_EQ(i.caption(), "Vorlen - seq.vrl");
+
+    const QString missing = dir.filePath(QStringLiteral("none.vrl"));
+    QDBusMessage reply = i.script.call("Open", {missing});
+    EXPECT_EQ(reply.errorName(), kFile);
+    EXPECT_EQ(reply.errorMessage(), "Cannot open file " + missing + ".");
+    const QString unwritable = dir.filePath(QStringLiteral("no/such/folder.vrl"));
+    reply = i.script.call("Save", {unwritable});
+    EXPECT_EQ(reply.errorName(), kFile);
+    EXPECT_EQ(reply.errorMessage(), "Cannot create file " + unwritable + ".");
+    EXPECT_TRUE(i.dialogs.boxes.isEmpty()) << "a script's failure shows no box";
+    EXPECT_EQ(i.caption(), "Vorlen - seq.vrl") << "a failed file operation leaves the caption";
+    EXPECT_EQ(i.script.property("Sequence").toString(), "0101\n1") << "and the editor";
+}
+
+// Steps of 1 ms: Step changes a thousand times a second, and is announced at most twenty times a
+// second, the value it ends on included.
+TEST(VorlenBus, AFastStepIsAnnouncedAtMostTwentyTimesASecondEndingOnItsLastValue) {
+    Instrument i;
+    ASSERT_EQ(i.script.callError("SetSequence", {QString(50, u'1')}), ok);
+    ASSERT_EQ(i.script.callError("SetStepMs", {1u}), ok);
+    ASSERT_EQ(i.script.callError("SetRunMode", {QStringLiteral("loop")}), ok);
+    ASSERT_EQ(i.script.callError("On"), ok);
+
+    QElapsedTimer real;
+    real.start();
+    long long steps = 0;
+    waitFor([&] {
+        i.time.advance(1ms);
+        ++steps;
+        return real.elapsed() >= 500;
+    });
+    const qint64 elapsedMs = real.elapsed();
+    const auto announced = std::count_if(i.script.changes.begin(), i.script.changes.end(),
+                                         [](const auto& change) { return change.first == u"Step"; });
+    EXPECT_GT(steps, 100) << "the step changed often";
+    EXPECT_GE(announced, 2);
+    EXPECT_LE(announced, elapsedMs / 50 + 2) << announced << " announcements in " << elapsedMs << " ms";
+
+    const QVariant last = i.script.property("Step");
+    EXPECT_TRUE(waitFor([&] { return i.script.lastAnnounced("Step") == last; }));
+}
+
+} // namespace
