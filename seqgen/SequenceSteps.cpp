@@ -55,7 +55,7 @@ struct SequenceWalk {
             return;
         }
         value = StepValue::Low;
-        pending.push_back({true, none, true});
+        pending.push_back({true, none, true, period});
         pending.push_back({false, period, false});
     }
 
