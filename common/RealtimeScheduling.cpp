@@ -13,6 +13,9 @@
 
 namespace {
 
+// Without CAP_SYS_NICE the reset-on-fork flag may not be cleared, only kept.
+constexpr int kNormal = SCHED_OTHER | SCHED_RESET_ON_FORK;
+
 // The thread the SIGXCPU handler puts back to normal scheduling; 0 once it has done so.
 std::atomic<pid_t> realtimeThread{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free);
@@ -25,7 +28,7 @@ void onRealtimeCpuLimit(int) {
     const int savedErrno = errno;
     if (const pid_t thread = realtimeThread.exchange(0)) {
         const sched_param normal{};
-        sched_setscheduler(thread, SCHED_OTHER, &normal);
+        sched_setscheduler(thread, kNormal, &normal);
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = ::write(demotionPipe[1], &byte, 1);
     }
@@ -47,7 +50,7 @@ bool handleRealtimeCpuLimit() {
 
 void demote(pid_t thread) {
     const sched_param normal{};
-    sched_setscheduler(thread, SCHED_OTHER, &normal);
+    sched_setscheduler(thread, kNormal, &normal);
 }
 
 } // namespace

@@ -7,6 +7,7 @@ packages=(
     libgl-dev googletest libgtest-dev
     fonts-liberation
     xvfb xauth
+    dbus-daemon
     clang libclang-rt-14-dev
     pandoc desktop-file-utils dpkg-dev file util-linux python3
 )
