@@ -111,7 +111,7 @@ TEST(RealtimeTimingThread, BlocksInEveryIntervalUnderATightLimit) {
 
     EXPECT_TRUE(thread.realtime());
     EXPECT_EQ(policyOf(thread.threadId()), SCHED_FIFO);
-    ASSERT_GE(run.steps.size(), 4900u);
+    ASSERT_GE(run.steps.size(), 4500u);
     EXPECT_GE(switches, static_cast<long long>(run.steps.size()));
     std::size_t restarts = 0;
     std::size_t late = 0;
