@@ -137,7 +137,9 @@ void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
     {
         std::unique_lock lock(mutex_);
         if (deadline == Nanos::max()) {
+            // Idle until woken: a run that starts now plays its first step without a further sleep.
             wakeUp_.wait(lock, woken);
+            lastWake_ = clock.monotonic();
         } else if (const std::optional<Nanos> end = spin_.sleepEnd(clock.monotonic(), deadline, lastWake_)) {
             if (*end - clock.monotonic() > 2 * kFinalSleep)
                 wakeUp_.wait_until(lock, at(*end - kFinalSleep), woken);
