@@ -62,7 +62,8 @@ struct SequenceWalk {
         ended = step.runEnds;
         const std::uint64_t tag = tagOf(step);
         if (pulse) {
-            pending.push_back({true, Nanos(0), true, tag});
+            pending.push_back(
+                {.level = true, .length = Nanos(0), .cycleStart = true, .tag = tag, .boundLength = period});
             pending.push_back({false, period, false});
             return;
         }

@@ -13,12 +13,17 @@
 // During the 495 ms halves it also times how long an update() takes to reach the window's paint and
 // a posted call to run on the GUI thread.
 //
-// Usage: freqgen_bench [seconds per case, default 3; 0.3 makes a quick smoke run]
+// It also prints the scheduling the timing thread ran under and its share of one processor; where that
+// was real time, a second reference runs under the same scheduling.
+//
+// Usage: freqgen_bench [seconds per case, default BENCH_SECONDS or 3; 0.3 makes a quick smoke run]
+// BENCH_TIMING_ONLY=1 runs only the 2 ms period at 50 % (1 ms halves).
 
 #include "LinePlayer.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
 #include "SystemLinePlayer.h"
+#include "TimingThreadFigures.h"
 #include "WaveNumbers.h"
 #include "sim/RecordingLines.h"
 #include "sim/SimField.h"
@@ -111,12 +116,15 @@ struct ReferenceRun {
     std::vector<Edge> edges;
 };
 
-ReferenceRun referenceRun(Nanos high, Nanos low, Nanos duration) {
+ReferenceRun referenceRun(Nanos high, Nanos low, Nanos duration,
+                          const ThreadScheduling* scheduling = nullptr) {
     ReferenceRun run;
     std::vector<Edge>& edges = run.edges;
     edges.reserve(static_cast<std::size_t>(2 * (duration / (high + low)) + 8));
     std::thread thread([&] {
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        if (scheduling && !takeScheduling(*scheduling))
+            return;
         volatile bool level = false;
         run.start = monotonicNow();
         Nanos deadline = run.start;
@@ -186,6 +194,9 @@ struct CaseResult {
     Figures wave;
     Figures reference;
     Responsiveness gui;
+    ThreadScheduling scheduling;
+    double cpuPercent = 0;
+    Figures realtimeReference;
 };
 
 CaseResult run(const Case& c, Nanos minDuration) {
@@ -230,8 +241,11 @@ CaseResult run(const Case& c, Nanos minDuration) {
     });
     lines.clear();
     const Nanos on = seams.clock.monotonic();
+    const Nanos cpuAtOn = timed.timing.cpuTime();
     engine.turnOn();
     loop.exec();
+    const double cpu = cpuPercent(timed.timing.cpuTime() - cpuAtOn, seams.clock.monotonic() - on);
+    const ThreadScheduling scheduling = schedulingOf(timed.timing);
 
     std::vector<Edge> edges;
     for (const RecordingLines::Event& e : lines.events())
@@ -239,8 +253,17 @@ CaseResult run(const Case& c, Nanos minDuration) {
             edges.push_back({e.at, e.level});
     edges.pop_back(); // OFF's own low, after the last cycle
     const ReferenceRun reference = referenceRun(high, low, duration);
-    return {analyse(edges, on, high, low, Grid::RestartsAfterLateEdge),
-            analyse(reference.edges, reference.start, high, low, Grid::Fixed), probe.result};
+    CaseResult result{analyse(edges, on, high, low, Grid::RestartsAfterLateEdge),
+                      analyse(reference.edges, reference.start, high, low, Grid::Fixed),
+                      probe.result,
+                      scheduling,
+                      cpu,
+                      {}};
+    if (scheduling.realtime()) {
+        const ReferenceRun rt = referenceRun(high, low, duration, &scheduling);
+        result.realtimeReference = analyse(rt.edges, rt.start, high, low, Grid::Fixed);
+    }
+    return result;
 }
 
 } // namespace
@@ -248,7 +271,8 @@ CaseResult run(const Case& c, Nanos minDuration) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    const double seconds = argc > 1 ? std::atof(argv[1]) : benchSeconds(3.0);
+    const bool timingOnly = !qEnvironmentVariableIsEmpty("BENCH_TIMING_ONLY");
     QApplication app(argc, argv);
     const Nanos duration = std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(seconds));
     std::printf("platform %s, %.1f s per case; wave (line player) | reference (bare loop)\n",
@@ -257,11 +281,23 @@ int main(int argc, char** argv) {
                 "p50 us", "p99 us", "lost", "late>b", "edges", "half/nom", "p50 us", "p99 us", "lost",
                 "late>b");
     for (const Case& c : {Case{2, 50}, Case{20, 50}, Case{10, 25}, Case{100, 50}, Case{500, 1}}) {
+        if (timingOnly && c.periodMs != 2)
+            continue;
         const CaseResult r = run(c, duration);
         std::printf("%4d ms/%2d%% %7zu %9.5f %9.1f %9.1f %5d %6d | %7zu %9.5f %9.1f %9.1f %5d %6d\n",
                     c.periodMs, c.dutyPercent, r.wave.edges, r.wave.meanHalfRatio, r.wave.p50Us, r.wave.p99Us,
                     r.wave.lost, r.wave.lateBeyondBound, r.reference.edges, r.reference.meanHalfRatio,
                     r.reference.p50Us, r.reference.p99Us, r.reference.lost, r.reference.lateBeyondBound);
+        std::printf("  timing thread %s, %.1f %% of one processor", r.scheduling.name().c_str(),
+                    r.cpuPercent);
+        if (r.scheduling.realtime()) {
+            const Figures& rt = r.realtimeReference;
+            std::printf("; reference under %s: %zu edges, half/nom %.5f, p50 %.1f us, p99 %.1f us, lost %d, "
+                        "late>b %d",
+                        r.scheduling.name().c_str(), rt.edges, rt.meanHalfRatio, rt.p50Us, rt.p99Us, rt.lost,
+                        rt.lateBeyondBound);
+        }
+        std::printf("\n");
         if (r.gui.probes > 0)
             std::printf("  during the 495 ms halves (%d probes): update() to paint max %.0f us, posted call "
                         "max %.0f us (a frame is 16667 us)\n",

@@ -6,6 +6,9 @@
 // Both are analysed alike: the mean half against 500 ms, p50 and p99 of |edge - grid| in µs (the
 // grid: the first edge's deadline + k x 500 ms), and the levels lost (missing or out of turn).
 //
+// It also prints the scheduling the timing thread ran under and its share of one processor; where that
+// was real time, a second reference runs under the same scheduling.
+//
 // Usage: periodgen_bench [edges]   (default 12 each, about 12 s in all; at least 2;
 //                                   PERIODGEN_BENCH_EDGES does the same)
 
@@ -13,6 +16,7 @@
 #include "MainWindow.h"
 #include "RealSeams.h"
 #include "SystemLinePlayer.h"
+#include "TimingThreadFigures.h"
 #include "Ui.h"
 #include "sim/RecordingLines.h"
 
@@ -27,6 +31,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sys/prctl.h>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -95,7 +100,8 @@ std::vector<Edge> referenceRun(const Clock& clock, int edges, Nanos& gridStart) 
 }
 
 // The generator as the program runs it, ON clicked with nothing entered: 500 ms halves.
-std::vector<Edge> playerRun(SystemSeams& seams, int edges, Nanos& gridStart) {
+std::vector<Edge> playerRun(SystemSeams& seams, int edges, Nanos& gridStart, ThreadScheduling& scheduling,
+                            double& cpu) {
     RecordingLines lines(seams.clock, static_cast<std::size_t>(edges) * 2 + 16);
     SystemLinePlayer timed(lines, seams);
     LinePlayer& player = timed.player;
@@ -113,6 +119,7 @@ std::vector<Edge> playerRun(SystemSeams& seams, int edges, Nanos& gridStart) {
             QApplication::quit();
     };
     const Nanos on = seams.clock.monotonic();
+    const Nanos cpuAtOn = timed.timing.cpuTime();
     window.findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
     // Levels lost must not hold the benchmark forever.
     QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kHalf * (edges + 4)), qApp,
@@ -120,6 +127,8 @@ std::vector<Edge> playerRun(SystemSeams& seams, int edges, Nanos& gridStart) {
     QApplication::exec();
     // OFF stops the player, so the record can be read; its own low is left out.
     const Nanos off = seams.clock.monotonic();
+    cpu = cpuPercent(timed.timing.cpuTime() - cpuAtOn, off - on);
+    scheduling = schedulingOf(timed.timing);
     window.engine().turnOff();
     std::vector<Edge> out;
     for (const auto& e : lines.events())
@@ -142,7 +151,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const char* edgesArg = argc > 1 ? argv[1] : std::getenv("PERIODGEN_BENCH_EDGES");
-    const int edges = edgesArg ? std::max(2, std::atoi(edgesArg)) : 12;
+    // BENCH_SECONDS: two 500 ms halves a second.
+    const int edges =
+        edgesArg ? std::max(2, std::atoi(edgesArg)) : std::max(2, static_cast<int>(2 * benchSeconds(6.0)));
 
     QApplication app(argc, argv);
     installFontSubstitutions();
@@ -154,9 +165,28 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     Nanos playerGrid{0};
-    const Figures player = analyse(playerRun(seams, edges, playerGrid), playerGrid, edges);
+    ThreadScheduling scheduling;
+    double cpu = 0;
+    const Figures player = analyse(playerRun(seams, edges, playerGrid, scheduling, cpu), playerGrid, edges);
     Nanos referenceGrid{0};
     const Figures reference = analyse(referenceRun(seams.clock, edges, referenceGrid), referenceGrid, edges);
+    // The real-time reference runs on a thread of its own, which takes the timing thread's scheduling.
+    Figures realtimeReference;
+    bool realtimeReferenceRan = false;
+    if (scheduling.realtime()) {
+        std::thread([&] {
+            if (!takeScheduling(scheduling))
+                return;
+            Nanos grid{0};
+            realtimeReference = analyse(referenceRun(seams.clock, edges, grid), grid, edges);
+            realtimeReferenceRan = true;
+        }).join();
+    }
+    std::printf("timing thread %s, %.2f %% of one processor\n", scheduling.name().c_str(), cpu);
+    if (realtimeReferenceRan)
+        std::printf("reference under %s: mean half %.6f, p50 %.1f us, p99 %.1f us, lost %d\n",
+                    scheduling.name().c_str(), realtimeReference.meanRatio, realtimeReference.p50us,
+                    realtimeReference.p99us, realtimeReference.lost);
 
     std::printf("%-26s %14s %14s\n", "", "player", "reference");
     std::printf("%-26s %14.6f %14.6f\n", "mean half / 500 ms", player.meanRatio, reference.meanRatio);

@@ -1,11 +1,14 @@
 // Speed of the sequence generator: step timing through the real engine, line player, timing thread
 // and Qt event loop beside a bare absolute-deadline loop, the cost of a step's drawing on the real
-// window, and loading a 10 MB sequence file. SEQGEN_BENCH_QUICK=1 (or --quick) makes a short smoke run.
+// window, and loading a 10 MB sequence file. SEQGEN_BENCH_QUICK=1 (or --quick) makes a short smoke run;
+// BENCH_SECONDS sets the length of each step-timing case, BENCH_TIMING_ONLY=1 runs only the 1 ms one.
+// Where the timing thread ran under real time, a bare loop under the same scheduling runs as well.
 #include "FileDialogs.h"
 #include "LinePlayer.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
 #include "TimingThread.h"
+#include "TimingThreadFigures.h"
 #include "Ui.h"
 #include "sim/RecordingLines.h"
 
@@ -96,13 +99,16 @@ EdgeFigures analyse(const std::vector<Edge>& edges, Nanos start, Nanos period, G
 }
 
 // The reference: a bare thread on absolute deadlines with a timer slack of 1 ns, toggling a variable
-// at the same intervals and stamping each toggle.
-EdgeFigures bareLoop(const SystemClock& clock, Nanos period, Nanos duration) {
+// at the same intervals and stamping each toggle; under `scheduling` where given.
+EdgeFigures bareLoop(const SystemClock& clock, Nanos period, Nanos duration,
+                     const ThreadScheduling* scheduling = nullptr) {
     std::vector<Edge> edges;
     edges.reserve(static_cast<std::size_t>(duration / period) + 2);
     Nanos start{0};
     std::thread thread([&] {
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        if (scheduling && !takeScheduling(*scheduling))
+            return;
         volatile bool level = false;
         start = clock.monotonic();
         const Nanos stop = start + duration;
@@ -122,7 +128,7 @@ EdgeFigures bareLoop(const SystemClock& clock, Nanos period, Nanos duration) {
 // A loop of "01" through the shown window's engine, the line player on its timing thread and the Qt
 // event loop taking the reports; every step drives RTS once, stamped on the monotonic clock.
 EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
-                       Nanos duration) {
+                       Nanos duration, ThreadScheduling& scheduling, double& cpu) {
     const Nanos period = std::chrono::milliseconds(periodMs);
     RecordingLines lines(clock, static_cast<std::size_t>(duration / period) * 2 + 64);
     SystemInterruptibleWaiter waiter;
@@ -138,12 +144,15 @@ EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtG
 
     lines.clear();
     const Nanos start = clock.monotonic();
+    const Nanos cpuAtStart = timing.cpuTime();
     form.engine().turnOn();
     QEventLoop loop;
     QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(duration), &loop,
                        &QEventLoop::quit);
     loop.exec();
     const Nanos stop = clock.monotonic();
+    cpu = cpuPercent(timing.cpuTime() - cpuAtStart, stop - start);
+    scheduling = schedulingOf(timing);
     form.engine().turnOff();
 
     std::vector<Edge> edges;
@@ -155,12 +164,22 @@ EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtG
 
 void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
                 Nanos duration) {
-    const EdgeFigures player = playerLoop(clock, timers, gui, periodMs, duration);
+    ThreadScheduling scheduling;
+    double cpu = 0;
+    const EdgeFigures player = playerLoop(clock, timers, gui, periodMs, duration, scheduling, cpu);
     const EdgeFigures bare = bareLoop(clock, std::chrono::milliseconds(periodMs), duration);
     std::printf("%5d ms   mean step/nominal %.5f (bare %.5f)   |edge - grid| p50 %7.1f us (bare %6.1f)   "
                 "p99 %8.1f us (bare %6.1f)   lost %lld (bare %lld)   later than the bound %lld (bare %lld)\n",
                 periodMs, player.meanRatio, bare.meanRatio, player.p50, bare.p50, player.p99, bare.p99,
                 player.lost, bare.lost, player.lateBeyondBound, bare.lateBeyondBound);
+    std::printf("           timing thread %s, %.1f %% of one processor", scheduling.name().c_str(), cpu);
+    if (scheduling.realtime()) {
+        const EdgeFigures rt = bareLoop(clock, std::chrono::milliseconds(periodMs), duration, &scheduling);
+        std::printf("; bare loop under %s: mean %.5f   p50 %6.1f us   p99 %6.1f us   lost %lld   later than "
+                    "the bound %lld",
+                    scheduling.name().c_str(), rt.meanRatio, rt.p50, rt.p99, rt.lost, rt.lateBeyondBound);
+    }
+    std::printf("\n");
 }
 
 // Two writes into the step row and the highlight, as one step draws them; then the same with the
@@ -241,14 +260,20 @@ int main(int argc, char** argv) {
     QtGuiQueue gui;
     const bool quick = !qEnvironmentVariableIsEmpty("SEQGEN_BENCH_QUICK") ||
                        (argc > 1 && std::strcmp(argv[1], "--quick") == 0);
-    const Nanos caseLength = quick ? Nanos(300ms) : Nanos(3s);
+    const bool timingOnly = !qEnvironmentVariableIsEmpty("BENCH_TIMING_ONLY");
+    const Nanos caseLength =
+        std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(benchSeconds(quick ? 0.3 : 3.0)));
 
     std::printf(
         "Loop of \"01\" through engine, line player, timing thread and Qt event loop (edges stamped on "
         "RTS), beside a bare clock_nanosleep loop:\n");
-    for (const int periodMs : {1, 10, 100})
-        stepTiming(clock, timers, gui, periodMs, periodMs == 100 && !quick ? Nanos(5s) : caseLength);
-    if (quick)
+    for (const int periodMs : {1, 10, 100}) {
+        if (timingOnly && periodMs != 1)
+            continue;
+        stepTiming(clock, timers, gui, periodMs,
+                   periodMs == 100 && !quick ? std::max(caseLength, Nanos(5s)) : caseLength);
+    }
+    if (quick || timingOnly)
         return 0;
 
     QString lines;

@@ -19,7 +19,11 @@ Nanos lateEdgeBound(Nanos interval) {
 }
 
 Nanos deadlineAfter(Nanos scheduled, Nanos played, Nanos length) {
-    return (played - scheduled <= lateEdgeBound(length) ? scheduled : played) + length;
+    return deadlineAfter(scheduled, played, length, length);
+}
+
+Nanos deadlineAfter(Nanos scheduled, Nanos played, Nanos length, Nanos boundLength) {
+    return (played - scheduled <= lateEdgeBound(boundLength) ? scheduled : played) + length;
 }
 
 LinePlayer::LinePlayer(SerialLines& lines, const Clock& clock, InterruptibleWaiter& waiter, GuiQueue& gui)
@@ -115,7 +119,7 @@ void LinePlayer::playDueStep(Nanos now) {
     if (step->level)
         lines_.setSignal(*step->level);
     report({false, PlayedStep{index_++, *step, deadline_, now}});
-    deadline_ = deadlineAfter(deadline_, now, step->length);
+    deadline_ = deadlineAfter(deadline_, now, step->length, step->lateBoundLength());
 }
 
 void LinePlayer::endRun() {
@@ -160,8 +164,11 @@ void LinePlayer::deliverReports() {
         if (r.end) {
             if (onEnd)
                 onEnd();
-        } else if (onStep) {
-            onStep(r.step);
+        } else {
+            if (watchStep)
+                watchStep(r.step);
+            if (onStep)
+                onStep(r.step);
         }
     }
 }

@@ -22,7 +22,11 @@ struct LineStep {
     bool cycleStart = false;
     // What the step means to the engine that made it; the player reports it back and never reads it.
     std::uint64_t tag = 0;
+    // A step of no length that opens a longer one (a pulse's high before its low) holds its edge to
+    // the late-edge bound of that one's length, given here; 0: its own length.
+    Nanos boundLength{0};
 
+    Nanos lateBoundLength() const { return boundLength > Nanos{0} ? boundLength : length; }
     bool operator==(const LineStep&) const = default;
 };
 
@@ -51,6 +55,8 @@ Nanos lateEdgeBound(Nanos interval);
 // interval, so the grid (and with it the frequency) holds; a later edge starts the grid again from
 // itself. Nothing is made up for, and no interval is shortened by more than the bound.
 Nanos deadlineAfter(Nanos scheduled, Nanos played, Nanos length);
+// The same for an edge held to the bound of `boundLength` rather than of its own length.
+Nanos deadlineAfter(Nanos scheduled, Nanos played, Nanos length, Nanos boundLength);
 
 // Plays a schedule of levels on the signal line at absolute deadlines on the monotonic clock. The
 // engine decides what is played, on the GUI thread, and hands the player a source of steps; the
@@ -89,6 +95,9 @@ public:
 
     std::function<void(const PlayedStep&)> onStep;
     std::function<void()> onEnd;
+    // Also told of every step played, just before onStep: for watching how the machine keeps time,
+    // never for the run's rules.
+    std::function<void(const PlayedStep&)> watchStep;
 
     std::optional<Nanos> nextDeadline() const override;
     bool runOnce() override;

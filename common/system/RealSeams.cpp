@@ -100,6 +100,8 @@ constexpr Nanos kFinalSleep = std::chrono::microseconds(1000);
 
 } // namespace
 
+SystemInterruptibleWaiter::SystemInterruptibleWaiter(Nanos leastSpin) : spin_(leastSpin) {}
+
 void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
     // steady_clock is CLOCK_MONOTONIC, and its waits are absolute on that clock.
     const auto at = [](Nanos n) {
@@ -107,21 +109,25 @@ void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(n));
     };
     const auto woken = [this] { return woken_.load(); };
+    const SystemClock clock;
     {
         std::unique_lock lock(mutex_);
         if (deadline == Nanos::max()) {
+            // Idle until woken: a run that starts now plays its first step without a further sleep.
             wakeUp_.wait(lock, woken);
-        } else {
-            // The last stretch before the deadline is spun rather than slept: waking costs more.
-            const Nanos spinFrom = deadline - spin_.window();
-            if (spinFrom - SystemClock().monotonic() > 2 * kFinalSleep)
-                wakeUp_.wait_until(lock, at(spinFrom - kFinalSleep), woken);
-            if (!woken_ && SystemClock().monotonic() < spinFrom &&
-                !wakeUp_.wait_until(lock, at(spinFrom), woken))
-                spin_.wokeLate(SystemClock().monotonic() - spinFrom);
+            lastWake_ = clock.monotonic();
+        } else if (const std::optional<Nanos> end = spin_.sleepEnd(clock.monotonic(), deadline, lastWake_)) {
+            if (*end - clock.monotonic() > 2 * kFinalSleep)
+                wakeUp_.wait_until(lock, at(*end - kFinalSleep), woken);
+            // Only a sleep that began before its end really blocked.
+            const bool ahead = clock.monotonic() < *end;
+            if (!woken_ && !wakeUp_.wait_until(lock, at(*end), woken) && ahead) {
+                lastWake_ = clock.monotonic();
+                spin_.wokeLate(lastWake_ - *end);
+            }
         }
     }
-    while (!woken_.load(std::memory_order_relaxed) && SystemClock().monotonic() < deadline) {
+    while (!woken_.load(std::memory_order_relaxed) && clock.monotonic() < deadline) {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
 #endif

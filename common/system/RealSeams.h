@@ -28,16 +28,19 @@ public:
 // A timing thread's sleep on the monotonic clock that another thread can cut short. It sleeps to a
 // little before the deadline and spins the rest: a desktop machine wakes a sleeping thread tens of
 // microseconds late, more than the lateness a 1 ms interval may absorb. How long it spins follows
-// how late this machine wakes it (SpinWindow). One thread sleeps on it; that thread sets its own
-// timer slack.
+// how late this machine wakes it, and it really sleeps before every deadline (SpinWindow). One
+// thread sleeps on it; that thread sets its own timer slack.
 class SystemInterruptibleWaiter final : public InterruptibleWaiter {
 public:
+    // `leastSpin`: the narrowest spin window (SpinWindow's own least unless a test wants it wider).
+    explicit SystemInterruptibleWaiter(Nanos leastSpin = SpinWindow::kLeast);
     void sleepUntil(Nanos deadline) override;
     void wake() override;
 
 private:
     // The sleeping thread's own.
     SpinWindow spin_;
+    Nanos lastWake_{0};
     std::mutex mutex_;
     std::condition_variable wakeUp_;
     // Set under the mutex, read without it while spinning.

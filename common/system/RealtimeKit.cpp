@@ -1,11 +1,13 @@
 #include "RealtimeKit.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QTimer>
 #include <QVariant>
 
-#include <optional>
-#include <sys/resource.h>
+#include <algorithm>
 
 namespace {
 
@@ -13,44 +15,60 @@ const QString kService = QStringLiteral("org.freedesktop.RealtimeKit1");
 const QString kPath = QStringLiteral("/org/freedesktop/RealtimeKit1");
 const QString kInterface = QStringLiteral("org.freedesktop.RealtimeKit1");
 
-std::optional<qlonglong> property(const QDBusConnection& bus, const QString& name, int timeoutMs) {
+} // namespace
+
+RealtimeKitRequest::RealtimeKitRequest(const QDBusConnection& bus, pid_t threadId, int priority,
+                                       std::function<bool(qlonglong)> limitRealtimeCpu,
+                                       std::function<void(bool)> done, int timeoutMs)
+    : bus_(bus), threadId_(threadId), priority_(priority), timeoutMs_(timeoutMs),
+      limitRealtimeCpu_(std::move(limitRealtimeCpu)), done_(std::move(done)) {
+    if (!bus_.isConnected()) {
+        // Said after the constructor has returned, as every other answer.
+        QTimer::singleShot(0, this, [this] { finish(false); });
+        return;
+    }
+    askProperty(QStringLiteral("MaxRealtimePriority"), [this](qlonglong maxPriority) {
+        if (maxPriority < 1) {
+            finish(false);
+            return;
+        }
+        askProperty(QStringLiteral("RTTimeUSecMax"), [this, maxPriority](qlonglong maxCpu) {
+            if (maxCpu < 1 || !limitRealtimeCpu_(maxCpu)) {
+                finish(false);
+                return;
+            }
+            QDBusMessage make = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                               QStringLiteral("MakeThreadRealtime"));
+            make << static_cast<quint64>(threadId_)
+                 << static_cast<quint32>(std::min<qlonglong>(priority_, maxPriority));
+            auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(make, timeoutMs_), this);
+            connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                finish(!w->isError());
+            });
+        });
+    });
+}
+
+void RealtimeKitRequest::askProperty(const QString& name, std::function<void(qlonglong)> next) {
     QDBusMessage get = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kInterface << name;
-    const QDBusMessage reply = bus.call(get, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong value =
-        qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(get, timeoutMs_), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, next = std::move(next)](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusPendingReply<QDBusVariant> reply = *w;
+                bool ok = false;
+                const qlonglong value = reply.isError() ? 0 : reply.value().variant().toLongLong(&ok);
+                if (ok)
+                    next(value);
+                else
+                    finish(false);
+            });
 }
 
-bool limitRealtimeCpu(rlim_t maxMicroseconds) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_RTTIME, &limit) != 0)
-        return false;
-    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > maxMicroseconds)
-        limit.rlim_max = maxMicroseconds;
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > limit.rlim_max)
-        limit.rlim_cur = limit.rlim_max;
-    return setrlimit(RLIMIT_RTTIME, &limit) == 0;
-}
-
-} // namespace
-
-bool requestRealtime(const QDBusConnection& bus, pid_t threadId, std::chrono::milliseconds timeout) {
-    if (!bus.isConnected())
-        return false;
-    const int timeoutMs = static_cast<int>(timeout.count());
-    const auto maxPriority = property(bus, QStringLiteral("MaxRealtimePriority"), timeoutMs);
-    if (!maxPriority || *maxPriority < 1)
-        return false;
-    const auto maxRealtimeCpu = property(bus, QStringLiteral("RTTimeUSecMax"), timeoutMs);
-    if (!maxRealtimeCpu || *maxRealtimeCpu < 1 || !limitRealtimeCpu(static_cast<rlim_t>(*maxRealtimeCpu)))
-        return false;
-    QDBusMessage make =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("MakeThreadRealtime"));
-    make << static_cast<quint64>(threadId) << static_cast<quint32>(*maxPriority);
-    return bus.call(make, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
+void RealtimeKitRequest::finish(bool granted) {
+    if (const auto done = std::exchange(done_, nullptr))
+        done(granted);
 }

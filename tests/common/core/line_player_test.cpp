@@ -156,6 +156,19 @@ TEST_F(LinePlayerTest, StepsOfNoLengthFollowAtOnce) {
     EXPECT_EQ(player.nextDeadline(), 20ms);
 }
 
+// A pulse's high, late within the bound of the step it opens, leaves that step on the grid.
+TEST_F(LinePlayerTest, APulseIsHeldToTheBoundOfItsStep) {
+    player.play(10ms, stepList({{.level = true, .length = 0ms, .cycleStart = true, .boundLength = 10ms},
+                                step(false, 10ms),
+                                step(true, 10ms)}));
+    time.advanceTo(10150us);
+    player.runOnce();
+    player.runOnce();
+    EXPECT_EQ(player.nextDeadline(), 20ms);
+    player.runOnce();
+    EXPECT_EQ(edges(), "S1@10150 S0@10150 S1@20000");
+}
+
 TEST_F(LinePlayerTest, StopBeforeTheFirstEdgePlaysNothing) {
     player.play(1h, wave());
     player.stop();

@@ -8,7 +8,6 @@
 
 #include <optional>
 #include <sys/resource.h>
-#include <thread>
 
 namespace {
 
@@ -41,8 +40,8 @@ public slots:
 
 } // namespace
 
-// Over a private connection to the fake service: the limit is lowered first, then the thread is
-// asked for by its id at the highest priority allowed.
+// Over a private connection to the fake service, without blocking: the limit is lowered first, then
+// the thread is asked for by its id at priority 10 (the service's maximum is higher).
 TEST(RealtimeKit, LowersTheLimitThenAsksForTheThread) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -63,27 +62,46 @@ TEST(RealtimeKit, LowersTheLimitThenAsksForTheThread) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(serving);
 
-    // The call blocks, so it comes from another thread while this one serves it.
     std::optional<bool> granted;
-    std::thread caller([&] { granted = requestRealtime(client, 4321, std::chrono::seconds(5)); });
-    while (!service.thread && guard.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    caller.join();
+    std::optional<qlonglong> limitAsked;
+    {
+        RealtimeKitRequest request(
+            client, 4321, 10,
+            [&](qlonglong maxMicroseconds) {
+                limitAsked = maxMicroseconds;
+                rlimit lowered{FakeRealtimeKit::kMaxRealtimeCpu / 2, FakeRealtimeKit::kMaxRealtimeCpu};
+                return setrlimit(RLIMIT_RTTIME, &lowered) == 0;
+            },
+            [&](bool yes) { granted = yes; });
+        EXPECT_FALSE(granted);
+        while (!granted && guard.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     QDBusConnection::disconnectFromPeer(QStringLiteral("rtkit-test"));
 
     EXPECT_EQ(granted, true);
+    EXPECT_EQ(limitAsked, FakeRealtimeKit::kMaxRealtimeCpu);
     EXPECT_EQ(service.thread, 4321u);
-    EXPECT_EQ(service.priority, quint32{FakeRealtimeKit::kMaxPriority});
-    EXPECT_LE(service.limitWhenAsked.rlim_max, rlim_t{FakeRealtimeKit::kMaxRealtimeCpu});
-    EXPECT_LE(service.limitWhenAsked.rlim_cur, service.limitWhenAsked.rlim_max);
+    EXPECT_EQ(service.priority, 10u);
+    EXPECT_EQ(service.limitWhenAsked.rlim_max, rlim_t{FakeRealtimeKit::kMaxRealtimeCpu});
 }
 
-// No bus: the request gives up at once and says nothing.
-TEST(RealtimeKit, WithoutABusGoesOnQuietly) {
+// No bus: the request says no, after the constructor has returned, and writes nothing.
+TEST(RealtimeKit, WithoutABusSaysNoQuietly) {
     const QDBusConnection absent =
         QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("absent"));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(requestRealtime(absent, 1234));
+    std::optional<bool> granted;
+    {
+        RealtimeKitRequest request(
+            absent, 1234, 10, [](qlonglong) { return true; }, [&](bool yes) { granted = yes; });
+        EXPECT_FALSE(granted);
+        QElapsedTimer guard;
+        guard.start();
+        while (!granted && guard.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_EQ(granted, false);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     QDBusConnection::disconnectFromBus(QStringLiteral("absent"));
 }
