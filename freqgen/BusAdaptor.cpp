@@ -3,9 +3,6 @@
 namespace pulmark {
 
 namespace {
-constexpr uint kMaxPeriodMs = 500;
-constexpr uint kMaxDutyPercent = 99;
-
 void selectMode(WaveEngine& engine, EntryMode mode) {
     mode == EntryMode::Period ? engine.selectPeriodEntry() : engine.selectDutyEntry();
 }
@@ -20,21 +17,11 @@ BusAdaptor::BusAdaptor(BusContext& context, WaveEngine& engine)
     properties.add(QStringLiteral("Frequency"), [this] { return QVariant(frequency()); });
 }
 
-bool BusAdaptor::unlocked() {
-    if (engine_.controlsEnabled())
-        return true;
-    context_.refuseWhileRunning();
-    return false;
-}
-
 void BusAdaptor::enter(EntryMode mode, uint value) {
     const EntryMode was = engine_.mode();
     if (was != mode)
         selectMode(engine_, mode);
-    engine_.clearEntry();
-    if (value > 0)
-        for (const QChar digit : QString::number(value))
-            engine_.appendDigit(digit.toLatin1());
+    typeOnKeypad(engine_, value);
     if (was != mode)
         selectMode(engine_, was);
 }
@@ -48,26 +35,26 @@ void BusAdaptor::Off() {
 }
 
 void BusAdaptor::High() {
-    if (unlocked())
+    if (unlockedOrRefused(engine_, context_))
         engine_.setSignalHigh();
 }
 
 void BusAdaptor::Low() {
-    if (unlocked())
+    if (unlockedOrRefused(engine_, context_))
         engine_.setSignalLow();
 }
 
 void BusAdaptor::SetPeriodMs(uint ms) {
-    if (ms > kMaxPeriodMs)
+    if (ms > WaveEngine::kMaxPeriodMs)
         return context_.refuseInvalidArgument(QStringLiteral("The period is 1 to 500 ms, or 0 for none"));
-    if (unlocked())
+    if (unlockedOrRefused(engine_, context_))
         enter(EntryMode::Period, ms);
 }
 
 void BusAdaptor::SetDutyPercent(uint percent) {
-    if (percent > kMaxDutyPercent)
+    if (percent > WaveEngine::kMaxDutyPercent)
         return context_.refuseInvalidArgument(QStringLiteral("The duty cycle is 1 to 99 %, or 0 for none"));
-    if (unlocked())
+    if (unlockedOrRefused(engine_, context_))
         enter(EntryMode::Duty, percent);
 }
 

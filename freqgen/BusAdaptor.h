@@ -40,8 +40,6 @@ public slots:
     void SetDutyPercent(uint percent);
 
 private:
-    // True when the window would let the user do this now; otherwise the call is refused.
-    bool unlocked();
     // Types `value` in `mode` as the keypad would, then puts the mode buttons back as they were.
     void enter(EntryMode mode, uint value);
 

@@ -7,10 +7,8 @@
 namespace pulmark {
 
 namespace {
-constexpr int kMaxPeriodMs = 500;
 // Below 2 ms there is no wave to show a frequency for; ON runs such an entry as 2 ms.
 constexpr int kMinWavePeriodMs = 2;
-constexpr int kMaxDutyPercent = 99;
 } // namespace
 
 WaveEngine::WaveEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,

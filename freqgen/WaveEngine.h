@@ -27,6 +27,10 @@ enum class EntryMode { Period, Duty };
 // indicator line likewise changes only where a cycle begins.
 class WaveEngine {
 public:
+    // The largest entries the keypad keeps; a larger one becomes "0".
+    static constexpr int kMaxPeriodMs = 500;
+    static constexpr int kMaxDutyPercent = 99;
+
     // The fields are the display's period (3 cells), frequency (8 cells, with a comma glyph) and
     // duty (2 cells) fields; decimalSeparator is the one the frequency text is written with.
     WaveEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,

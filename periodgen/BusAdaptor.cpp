@@ -14,13 +14,6 @@ QString BusAdaptor::unit() const {
     return engine_.unit() == Unit::Seconds ? QStringLiteral("s") : QStringLiteral("min");
 }
 
-bool BusAdaptor::unlocked() {
-    if (engine_.controlsEnabled())
-        return true;
-    context_.refuseWhileRunning();
-    return false;
-}
-
 void BusAdaptor::On() {
     engine_.turnOn();
 }
@@ -30,30 +23,27 @@ void BusAdaptor::Off() {
 }
 
 void BusAdaptor::High() {
-    if (unlocked())
+    if (unlockedOrRefused(engine_, context_))
         engine_.setSignalHigh();
 }
 
 void BusAdaptor::Low() {
-    if (unlocked())
+    if (unlockedOrRefused(engine_, context_))
         engine_.setSignalLow();
 }
 
 void BusAdaptor::SetPeriod(uint value) {
     if (value > PeriodEngine::kMaxValue)
         return context_.refuseInvalidArgument(QStringLiteral("The period is 1 to 9999, or 0 for none"));
-    if (!unlocked())
+    if (!unlockedOrRefused(engine_, context_))
         return;
-    engine_.clearEntry();
-    if (value > 0)
-        for (const QChar digit : QString::number(value))
-            engine_.appendDigit(digit.toLatin1());
+    typeOnKeypad(engine_, value);
 }
 
 void BusAdaptor::SetUnit(const QString& unit) {
     if (unit != u"s" && unit != u"min")
         return context_.refuseInvalidArgument(QStringLiteral("The unit is \"s\" or \"min\""));
-    if (!unlocked())
+    if (!unlockedOrRefused(engine_, context_))
         return;
     unit == u"s" ? engine_.selectSeconds() : engine_.selectMinutes();
 }

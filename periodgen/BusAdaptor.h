@@ -36,9 +36,6 @@ public slots:
     void SetUnit(const QString& unit); // "s" or "min"
 
 private:
-    // True when the window would let the user do this now; otherwise the call is refused.
-    bool unlocked();
-
     BusContext& context_;
     PeriodEngine& engine_;
 };

@@ -48,13 +48,6 @@ QString BusAdaptor::source() const {
     return engine_.storedSequenceDown() ? QStringLiteral("stored") : QStringLiteral("random");
 }
 
-bool BusAdaptor::unlocked() {
-    if (engine_.controlsEnabled())
-        return true;
-    context_.refuseWhileRunning();
-    return false;
-}
-
 void BusAdaptor::stateChanged() {
     const bool running = engine_.running();
     if (wasRunning_ && !running)
@@ -71,12 +64,12 @@ void BusAdaptor::Off() {
 }
 
 void BusAdaptor::High() {
-    if (unlocked())
+    if (unlockedOrRefused(engine_, context_))
         engine_.setSignalHigh();
 }
 
 void BusAdaptor::Low() {
-    if (unlocked())
+    if (unlockedOrRefused(engine_, context_))
         engine_.setSignalLow();
 }
 
@@ -84,23 +77,20 @@ void BusAdaptor::SetStepMs(uint ms) {
     if (ms > SequenceEngine::kMaxPeriodMs)
         return context_.refuseInvalidArgument(
             QStringLiteral("The step lasts 1 to 3600000 ms, or 0 for none"));
-    if (!unlocked())
+    if (!unlockedOrRefused(engine_, context_))
         return;
-    engine_.clearEntry();
-    if (ms > 0)
-        for (const QChar digit : QString::number(ms))
-            engine_.appendDigit(digit.toLatin1());
+    typeOnKeypad(engine_, ms);
 }
 
 void BusAdaptor::SetSequence(const QString& text) {
-    if (unlocked())
+    if (unlockedOrRefused(engine_, context_))
         editor_.setEditorText(text);
 }
 
 void BusAdaptor::SetRunMode(const QString& mode) {
     if (mode != u"single" && mode != u"loop")
         return context_.refuseInvalidArgument(QStringLiteral("The run mode is \"single\" or \"loop\""));
-    if (!unlocked())
+    if (!unlockedOrRefused(engine_, context_))
         return;
     mode == u"single" ? engine_.selectSingleRun() : engine_.selectLoopRun();
 }
@@ -108,25 +98,25 @@ void BusAdaptor::SetRunMode(const QString& mode) {
 void BusAdaptor::SetSource(const QString& source) {
     if (source != u"stored" && source != u"random")
         return context_.refuseInvalidArgument(QStringLiteral("The source is \"stored\" or \"random\""));
-    if (!unlocked())
+    if (!unlockedOrRefused(engine_, context_))
         return;
     source == u"stored" ? engine_.selectStoredSequence() : engine_.selectRandomBits();
 }
 
 void BusAdaptor::New() {
-    if (unlocked())
+    if (unlockedOrRefused(engine_, context_))
         files_.newFile();
 }
 
 void BusAdaptor::Open(const QString& path) {
-    if (!unlocked())
+    if (!unlockedOrRefused(engine_, context_))
         return;
     if (const QString error = files_.openPath(path); !error.isEmpty())
         context_.refuse(busErrorName("File"), error);
 }
 
 void BusAdaptor::Save(const QString& path) {
-    if (!unlocked())
+    if (!unlockedOrRefused(engine_, context_))
         return;
     if (const QString error = files_.savePath(path); !error.isEmpty())
         context_.refuse(busErrorName("File"), error);

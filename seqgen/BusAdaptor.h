@@ -61,8 +61,6 @@ signals:
     void RunEnded();
 
 private:
-    // True when the window would let the user do this now; otherwise the call is refused.
-    bool unlocked();
     void stateChanged();
 
     BusContext& context_;

@@ -43,3 +43,20 @@ public:
 private:
     PropertyPublisher properties_;
 };
+
+// What the window locks while a run is on: true while the engine's controls are enabled; otherwise
+// the call in progress is refused as the window would refuse the click.
+template <class Engine> bool unlockedOrRefused(const Engine& engine, const BusContext& context) {
+    if (engine.controlsEnabled())
+        return true;
+    context.refuseWhileRunning();
+    return false;
+}
+
+// Types `value` on the engine's keypad as a user would: "Del", then its digits; 0 is "Del" alone.
+template <class Engine> void typeOnKeypad(Engine& engine, unsigned long long value) {
+    engine.clearEntry();
+    if (value > 0)
+        for (const QChar digit : QString::number(value))
+            engine.appendDigit(digit.toLatin1());
+}

@@ -49,7 +49,7 @@ struct Instrument {
     RecordingLines lines{time};
     LinePlayer player{lines, time, time, time};
     pulmark::MainWindow window{1, lines, time, time, player};
-    PanelProbe probe = PanelProbe(window, window.strip())
+    PanelProbe probe = PanelProbe(window, window.glyphs())
                            .withFixed(dots::m, kCyan, u'm')
                            .withFixed(dots::s, kCyan, u's')
                            .withFixed(dots::H, kCyan, u'H')

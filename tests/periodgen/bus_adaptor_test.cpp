@@ -36,7 +36,7 @@ struct Instrument {
     RecordingLines lines{time};
     LinePlayer player{lines, time, time, time};
     lunnick::MainWindow window{1, lines, time, time, player};
-    PanelProbe probe{window, window.strip()};
+    PanelProbe probe{window, window.glyphs()};
     PrivateBus bus;
     BusContext context;
     lunnick::BusAdaptor* adaptor = new lunnick::BusAdaptor(context, window.engine());
