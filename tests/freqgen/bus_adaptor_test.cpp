@@ -81,9 +81,9 @@ void PrintTo(const SetterCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class PulmarkBusSetters : public testing::TestWithParam<SetterCase> {};
+class WaveBusSetters : public testing::TestWithParam<SetterCase> {};
 
-TEST_P(PulmarkBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
+TEST_P(WaveBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
     const SetterCase& c = GetParam();
     Instrument i;
     i.press(c.keys);
@@ -102,7 +102,7 @@ TEST_P(PulmarkBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
 const QString ok;
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, PulmarkBusSetters,
+    Table, WaveBusSetters,
     testing::Values(
         SetterCase{"period 10 as typed after Del", "", "SetPeriodMs", 10, ok, 10, 50, "100", "     010ms",
                    "      50% ", false},
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "      50% ", false}),
     RowName());
 
-TEST(PulmarkBus, RunsTheWaveAScriptSetAndLocksWhatTheWindowLocks) {
+TEST(WaveBus, RunsTheWaveAScriptSetAndLocksWhatTheWindowLocks) {
     Instrument i;
     ASSERT_EQ(i.script.callError("SetPeriodMs", {10u}), ok);
     ASSERT_EQ(i.script.callError("SetDutyPercent", {30u}), ok);
@@ -159,7 +159,7 @@ TEST(PulmarkBus, RunsTheWaveAScriptSetAndLocksWhatTheWindowLocks) {
     EXPECT_EQ(i.lines.signalTrace(), "101010010");
 }
 
-TEST(PulmarkBus, OnRaisesAPeriodOfOneToTwoOnTheDisplayAndInFrequency) {
+TEST(WaveBus, OnRaisesAPeriodOfOneToTwoOnTheDisplayAndInFrequency) {
     Instrument i;
     ASSERT_EQ(i.script.callError("SetPeriodMs", {1u}), ok);
     ASSERT_EQ(i.script.callError("On"), ok);
@@ -171,7 +171,7 @@ TEST(PulmarkBus, OnRaisesAPeriodOfOneToTwoOnTheDisplayAndInFrequency) {
     EXPECT_EQ(i.script.property("Frequency").toString(), "500") << "until the period changes";
 }
 
-TEST(PulmarkBus, AnnouncesEachChangedPropertyWithItsLastValue) {
+TEST(WaveBus, AnnouncesEachChangedPropertyWithItsLastValue) {
     Instrument i;
     ASSERT_EQ(i.script.callError("SetPeriodMs", {10u}), ok);
     ASSERT_TRUE(

@@ -63,10 +63,10 @@ void PrintTo(const WaveCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class BrenloBusReadings : public testing::TestWithParam<WaveCase> {};
+class MeterBusReadings : public testing::TestWithParam<WaveCase> {};
 
 // Start and Stop from the script, in the middle of the second between two ticks.
-TEST_P(BrenloBusReadings, EveryTickIsAReadingOfTheSimulatorsEdges) {
+TEST_P(MeterBusReadings, EveryTickIsAReadingOfTheSimulatorsEdges) {
     const WaveCase& c = GetParam();
     Meter m;
     ASSERT_TRUE(m.served);
@@ -99,13 +99,13 @@ TEST_P(BrenloBusReadings, EveryTickIsAReadingOfTheSimulatorsEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, BrenloBusReadings,
+    Table, MeterBusReadings,
     testing::Values(WaveCase{"2 Hz", 2, 2, "2", "500"}, WaveCase{"100 Hz", 100, 100, "100", "10"},
                     WaveCase{"1000 Hz", 1000, 1000, "1000", "1"},
                     WaveCase{"4000 Hz, past 1960 the period row shows 0", 4000, 4000, "4000", "0"}),
     RowName());
 
-TEST(BrenloBus, AnnouncesTheRowsAsShown) {
+TEST(MeterBus, AnnouncesTheRowsAsShown) {
     Meter m;
     brenlo_sim_set_wave(16, 50);
     ASSERT_EQ(m.script.callError("Start"), QString());
@@ -116,7 +116,7 @@ TEST(BrenloBus, AnnouncesTheRowsAsShown) {
     EXPECT_EQ(m.script.property("Ms").toString(), "62");
 }
 
-TEST(BrenloBus, ASecondCopyOnTheSamePortStaysOffTheBus) {
+TEST(MeterBus, ASecondCopyOnTheSamePortStaysOffTheBus) {
     Meter m;
     BusContext second;
     new brenlo::BusAdaptor(second, m.window.engine());

@@ -60,10 +60,10 @@ void PrintTo(const SetterCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class LunnickBusSetters : public testing::TestWithParam<SetterCase> {};
+class PeriodBusSetters : public testing::TestWithParam<SetterCase> {};
 
 // From an entry of 42 seconds typed on the keypad.
-TEST_P(LunnickBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
+TEST_P(PeriodBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
     const SetterCase& c = GetParam();
     Instrument i;
     i.probe.press("42");
@@ -78,7 +78,7 @@ TEST_P(LunnickBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, LunnickBusSetters,
+    Table, PeriodBusSetters,
     testing::Values(SetterCase{"period 7 as typed after Del", "SetPeriod", 7u, ok, 7, "s", "  07", false},
                     SetterCase{"period 9999", "SetPeriod", 9999u, ok, 9999, "s", "9999", false},
                     SetterCase{"period 0 is Del", "SetPeriod", 0u, ok, 0, "s", "   0", false},
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                                " 042", false}),
     RowName());
 
-TEST(LunnickBus, RunsTheWaveAScriptSetAndLocksWhatTheWindowLocks) {
+TEST(PeriodBus, RunsTheWaveAScriptSetAndLocksWhatTheWindowLocks) {
     Instrument i;
     ASSERT_EQ(i.script.callError("SetPeriod", {3u}), ok);
     ASSERT_EQ(i.script.callError("On"), ok);

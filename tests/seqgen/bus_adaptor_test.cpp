@@ -83,10 +83,10 @@ void PrintTo(const SetterCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class VorlenBusSetters : public testing::TestWithParam<SetterCase> {};
+class SequenceBusSetters : public testing::TestWithParam<SetterCase> {};
 
 // From start-up, with "01" typed into the editor.
-TEST_P(VorlenBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
+TEST_P(SequenceBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
     const SetterCase& c = GetParam();
     Instrument i;
     i.window.textEdit()->setPlainText(QStringLiteral("01"));
@@ -101,7 +101,7 @@ TEST_P(VorlenBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, VorlenBusSetters,
+    Table, SequenceBusSetters,
     testing::Values(SetterCase{"step 250 as typed after Del", "SetStepMs", 250u, ok, "StepMs", 250u,
                                "    0250", "      2"},
                     SetterCase{"step 3600000 fills the row", "SetStepMs", 3600000u, ok, "StepMs", 3600000u,
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "      0"}),
     RowName());
 
-TEST(VorlenBus, RunsASequenceAScriptSetAndLocksWhatTheWindowLocks) {
+TEST(SequenceBus, RunsASequenceAScriptSetAndLocksWhatTheWindowLocks) {
     Instrument i;
     ASSERT_EQ(i.script.callError("SetSequence", {QStringLiteral("0110")}), ok);
     ASSERT_EQ(i.script.callError("SetStepMs", {10u}), ok);
@@ -173,7 +173,7 @@ TEST(VorlenBus, RunsASequenceAScriptSetAndLocksWhatTheWindowLocks) {
     EXPECT_EQ(i.script.emitted.back().member(), "RunEnded");
 }
 
-TEST(VorlenBus, FilesAsTheToolbarsButtonsWithAPathForTheDialogAndNoBox) {
+TEST(SequenceBus, FilesAsTheToolbarsButtonsWithAPathForTheDialogAndNoBox) {
     Instrument i;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("seq.vrl"));
@@ -210,7 +210,7 @@ TEST(VorlenBus, FilesAsTheToolbarsButtonsWithAPathForTheDialogAndNoBox) {
 
 // Steps of 1 ms: Step changes a thousand times a second, and is announced at most twenty times a
 // second, the value it ends on included.
-TEST(VorlenBus, AFastStepIsAnnouncedAtMostTwentyTimesASecondEndingOnItsLastValue) {
+TEST(SequenceBus, AFastStepIsAnnouncedAtMostTwentyTimesASecondEndingOnItsLastValue) {
     Instrument i;
     ASSERT_EQ(i.script.callError("SetSequence", {QString(50, u'1')}), ok);
     ASSERT_EQ(i.script.callError("SetStepMs", {1u}), ok);

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 // The longest half-period, 299970000 ms, on the real timing thread: its deadline is taken whole (not
 // cut to 32 bits or to zero), so no edge comes, and OFF ends the long sleep at once. A short wave on
 // the same player afterwards shows that edges do come and are reported on this thread.
-TEST(LunnickRealPlayer, WaitsOutTheLongestHalfAndStopsAtOnce) {
+TEST(RealPlayer, WaitsOutTheLongestHalfAndStopsAtOnce) {
     SystemSeams seams;
     RecordingLines lines(seams.clock);
     lines.open();
