@@ -1,5 +1,9 @@
 #include "PortLock.h"
 
+#include "EmergencyStop.h"
+
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -7,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +23,57 @@ namespace {
 // A takeover that keeps losing to other programs gives up after this many rounds.
 constexpr int kAttempts = 5;
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether path names the very file open as fd.
+bool isAt(int fd, const char* path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path, &named) == 0 && sameFile(open, named);
+}
+
+// Whether path names our lock file, open as fd, and it still names this process. Async-signal-safe.
+bool ours(int fd, const char* path) {
+    char text[64];
+    const ssize_t size = ::pread(fd, text, sizeof text, 0);
+    return isAt(fd, path) && size > 0 &&
+           PortLock::parsePid(text, static_cast<std::size_t>(size)) == ::getpid();
+}
+
+// The lock files this process holds, for releaseAllNow(): kept in static storage, so that a signal
+// handler can reach them, and claimed by whichever of the orderly and the emergency release comes
+// first.
+enum SlotState : int { kFree, kFilling, kHeld, kReleasing };
+struct HeldLock {
+    std::atomic<int> state{kFree};
+    int fd = -1;
+    char path[PATH_MAX] = {};
+};
+std::array<HeldLock, 4> heldLocks;
+
+int keepForEmergency(int fd, const std::string& path) {
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (std::size_t i = 0; i < heldLocks.size(); ++i) {
+        int expected = kFree;
+        if (!heldLocks[i].state.compare_exchange_strong(expected, kFilling))
+            continue;
+        heldLocks[i].fd = fd;
+        std::memcpy(heldLocks[i].path, path.c_str(), path.size() + 1);
+        heldLocks[i].state.store(kHeld);
+        emergency::addStep(emergency::Phase::Locks, PortLock::releaseAllNow);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
 struct Owner {
     enum class State {
         Gone,       // no such file (any more)
         Unreadable, // not a regular file we may read
+        Held,       // another program of this protocol holds it, or is taking it over
         Live,       // names a running process
         Dead,       // names a process that has ended
         Young,      // names no process, and was written less than kYoungSeconds ago
@@ -29,66 +82,63 @@ struct Owner {
     State state = State::Gone;
     pid_t pid = 0;
     int error = 0;
+    // Dead or Old: the stale lock, open and flocked, so that no other taker judges it meanwhile.
+    int fd = -1;
+    struct stat status {};
 
-    bool sameAs(const Owner& other) const { return state == other.state && pid == other.pid; }
+    Owner() = default;
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+    ~Owner() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool stale() const { return state == State::Dead || state == State::Old; }
 };
 
-// The PID of a lock's content: optional blanks, digits, optional blanks and newline; 0 otherwise.
-pid_t parsePid(const char* text, std::size_t size) {
-    std::size_t at = 0;
-    while (at < size && text[at] == ' ')
-        ++at;
-    long long pid = 0;
-    const std::size_t digits = at;
-    for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at) {
-        pid = pid * 10 + (text[at] - '0');
-        if (pid > INT_MAX)
-            return 0;
-    }
-    if (at == digits)
-        return 0;
-    for (; at < size; ++at)
-        if (text[at] != ' ' && text[at] != '\n' && text[at] != '\r')
-            return 0;
-    return static_cast<pid_t>(pid);
-}
-
-Owner ownerOf(const std::string& path) {
-    Owner owner;
+void inspect(const std::string& path, Owner& owner) {
     // Never a link, and never waiting on a FIFO planted under a lock's name.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         owner.state = errno == ENOENT ? Owner::State::Gone : Owner::State::Unreadable;
         owner.error = errno;
-        return owner;
+        return;
     }
-    struct stat status {};
     char text[64];
     ssize_t size = -1;
-    if (::fstat(fd, &status) != 0)
+    if (::fstat(fd, &owner.status) != 0)
         owner.error = errno;
-    else if (!S_ISREG(status.st_mode))
+    else if (!S_ISREG(owner.status.st_mode))
         owner.error = EINVAL;
     else if ((size = ::read(fd, text, sizeof text)) < 0)
         owner.error = errno;
-    ::close(fd);
     if (size < 0) {
+        ::close(fd);
         owner.state = Owner::State::Unreadable;
-        return owner;
+        return;
     }
-    owner.pid = parsePid(text, static_cast<std::size_t>(size));
+    owner.pid = PortLock::parsePid(text, static_cast<std::size_t>(size));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        owner.state = owner.pid > 0 && !(::kill(owner.pid, 0) != 0 && errno == ESRCH) ? Owner::State::Live
+                                                                                      : Owner::State::Held;
+        return;
+    }
     if (owner.pid > 0) {
         const bool gone = ::kill(owner.pid, 0) != 0 && errno == ESRCH;
         owner.state = gone ? Owner::State::Dead : Owner::State::Live;
-        return owner;
+    } else {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        // A clock set back counts as old once it is that far off, too.
+        const bool young = std::llabs(static_cast<long long>(now.tv_sec) - owner.status.st_mtim.tv_sec) <
+                           PortLock::kYoungSeconds;
+        owner.state = young ? Owner::State::Young : Owner::State::Old;
     }
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    // A clock set back counts as old once it is that far off, too.
-    const bool young =
-        std::llabs(static_cast<long long>(now.tv_sec) - status.st_mtim.tv_sec) < PortLock::kYoungSeconds;
-    owner.state = young ? Owner::State::Young : Owner::State::Old;
-    return owner;
+    if (owner.stale())
+        owner.fd = fd;
+    else
+        ::close(fd);
 }
 
 std::string describe(const std::string& path, const Owner& owner) {
@@ -96,6 +146,8 @@ std::string describe(const std::string& path, const Owner& owner) {
     switch (owner.state) {
     case Owner::State::Live:
         return path + " names " + process + ", which is running";
+    case Owner::State::Held:
+        return path + " is held by another program taking the port over";
     case Owner::State::Dead:
         return path + " names " + process + ", which has ended";
     case Owner::State::Young:
@@ -117,6 +169,7 @@ PortLock::PortLock(const std::string& deviceName, const std::string& directory)
 
 PortLock::~PortLock() {
     release();
+    discardDraft();
 }
 
 std::string PortLock::deviceName(const std::string& devicePath) {
@@ -125,85 +178,159 @@ std::string PortLock::deviceName(const std::string& devicePath) {
     return (error ? std::filesystem::path(devicePath) : resolved).filename().string();
 }
 
+pid_t PortLock::parsePid(const char* text, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    long long pid = 0;
+    const std::size_t digits = at;
+    for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at) {
+        pid = pid * 10 + (text[at] - '0');
+        if (pid > INT_MAX)
+            return 0;
+    }
+    return at == digits ? 0 : static_cast<pid_t>(pid);
+}
+
 PortLock::Result PortLock::busy(std::string why) {
     why_ = std::move(why);
+    discardDraft();
     return Result::Busy;
 }
 
-// Hidden from whoever lists the LCK..* files, and this process's own.
-std::string PortLock::besideLock(const std::string& kind) const {
-    return directory_ + "/." + name_ + kind + '.' + std::to_string(::getpid());
+PortLock::Result PortLock::taken() {
+    // The draft's name goes; the lock's stays, on the same file, whose flock we hold.
+    if (isAt(fd_, draft_.c_str()))
+        ::unlink(draft_.c_str());
+    draft_.clear();
+    held_ = true;
+    slot_ = keepForEmergency(fd_, path_);
+    return Result::Taken;
 }
 
-PortLock::Link PortLock::linkDraft(const std::string& content) {
-    const std::string draft = besideLock("");
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(draft.c_str(), flags, 0644);
-    if (fd < 0 && errno == EEXIST) {
-        // Left by an earlier process that had our PID and did not finish.
-        ::unlink(draft.c_str());
-        fd = ::open(draft.c_str(), flags, 0644);
-    }
+// Hidden from whoever lists the LCK..* files, and named by chance, so that nobody can plant a file
+// under the name before us.
+bool PortLock::makeDraft() {
+    if (fd_ >= 0)
+        return true;
+    std::string name = directory_ + "/." + name_ + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        why_ = directory_ + " cannot hold a lock file (" + std::strerror(errno) + ")";
-        return Link::Failed;
+        draftError_ = errno;
+        return false;
     }
-    // Readable by every program that checks it, whatever our umask.
-    ::fchmod(fd, 0644);
-    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    int error = errno;
-    ::close(fd);
-    const bool linked = written && ::link(draft.c_str(), path_.c_str()) == 0;
-    if (written && !linked)
-        error = errno;
-    ::unlink(draft.c_str());
-    if (linked)
-        return Link::Done;
-    if (written && error == EEXIST)
-        return Link::Exists;
-    why_ = directory_ + " cannot hold a lock file (" + std::strerror(error) + ")";
-    return Link::Failed;
+    char content[16];
+    std::snprintf(content, sizeof content, "%10d\n", static_cast<int>(::getpid()));
+    const auto length = static_cast<ssize_t>(std::strlen(content));
+    // Readable by every program that checks it, whatever our umask; flocked before anyone could
+    // find it under the lock's name. A taker cleaning up leftovers may have removed it before the
+    // flock: then it is made again.
+    if (::fchmod(fd, 0644) != 0 || ::write(fd, content, static_cast<std::size_t>(length)) != length ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !isAt(fd, name.c_str())) {
+        draftError_ = errno;
+        if (isAt(fd, name.c_str()))
+            ::unlink(name.c_str());
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    draft_ = std::move(name);
+    return true;
+}
+
+void PortLock::discardDraft() {
+    if (held_ || fd_ < 0)
+        return;
+    if (isAt(fd_, draft_.c_str()))
+        ::unlink(draft_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    draft_.clear();
+}
+
+// Drafts, and stale locks an exchange brought out, of takers killed before they removed them: no
+// flock on them, and they name a process that has ended, or none. A lock that names a running
+// process stays, even under a draft's name: a taker may be about to give it back.
+void PortLock::removeLeftoverDrafts() const {
+    DIR* folder = ::opendir(directory_.c_str());
+    if (!folder)
+        return;
+    const std::string prefix = "." + name_ + ".";
+    while (const dirent* entry = ::readdir(folder)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        const std::string path = directory_ + '/' + entry->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status {};
+        char text[64];
+        const ssize_t size = ::read(fd, text, sizeof text);
+        const pid_t pid = size > 0 ? parsePid(text, static_cast<std::size_t>(size)) : 0;
+        const bool ended = pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH);
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ended &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isAt(fd, path.c_str()))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(folder);
 }
 
 PortLock::Result PortLock::acquire() {
     if (held_)
         return Result::Taken;
     why_.clear();
-    char content[16];
-    std::snprintf(content, sizeof content, "%10d\n", static_cast<int>(::getpid()));
-    const std::string aside = besideLock(".stale");
+    removeLeftoverDrafts();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const Link linked = linkDraft(content);
-        if (linked == Link::Done) {
-            held_ = true;
-            return Result::Taken;
+        const bool drafted = makeDraft();
+        if (drafted) {
+            if (::link(draft_.c_str(), path_.c_str()) == 0)
+                return taken();
+            if (errno != EEXIST) {
+                draftError_ = errno;
+                discardDraft();
+            }
         }
-        if (linked == Link::Failed)
+        Owner owner;
+        inspect(path_, owner);
+        // A folder we may not even search shows no lock, as a missing one does.
+        const bool unseen = owner.state == Owner::State::Unreadable && owner.error == EACCES && fd_ < 0 &&
+                            ::access(directory_.c_str(), X_OK) != 0;
+        if (owner.state == Owner::State::Gone || unseen) {
+            if (fd_ >= 0)
+                continue;
+            why_ = directory_ + " cannot hold a lock file (" + std::strerror(draftError_) + ")";
             return Result::NoLockFolder;
-
-        const Owner owner = ownerOf(path_);
-        if (owner.state == Owner::State::Gone)
-            continue;
-        if (owner.state != Owner::State::Dead && owner.state != Owner::State::Old)
+        }
+        if (!owner.stale())
             return busy(describe(path_, owner));
+        if (fd_ < 0)
+            return busy(describe(path_, owner) +
+                        ", and it cannot be replaced (no lock file can be written: " +
+                        std::strerror(draftError_) + ")");
 
-        // Stale. Another program may be taking it over at this very moment, so it is moved aside
-        // (only one of us can) and read again: between our two reads it may have become that
-        // program's fresh lock.
-        if (::rename(path_.c_str(), aside.c_str()) != 0) {
+        // The stale lock, flocked by us, goes to the draft's name and our lock to the lock's: the
+        // name is never empty. Whatever came out is checked to be the file judged stale.
+        if (::renameat2(AT_FDCWD, draft_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) != 0) {
             if (errno == ENOENT)
                 continue;
-            // Another user's file in a sticky folder.
-            return busy(describe(path_, owner) + ", and it cannot be removed (" + std::strerror(errno) + ")");
+            // Another user's file in a sticky folder, or a file system without exchange.
+            return busy(describe(path_, owner) + ", and it cannot be replaced (" + std::strerror(errno) +
+                        ")");
         }
-        const Owner moved = ownerOf(aside);
-        if (moved.sameAs(owner)) {
-            ::unlink(aside.c_str());
-            continue;
+        struct stat out {};
+        if (::lstat(draft_.c_str(), &out) == 0 && sameFile(out, owner.status)) {
+            ::unlink(draft_.c_str());
+            return taken();
         }
-        ::link(aside.c_str(), path_.c_str());
-        ::unlink(aside.c_str());
-        return busy(describe(path_, moved));
+        // Another program put its own lock in place meanwhile: it goes back.
+        ::renameat2(AT_FDCWD, draft_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE);
+        if (!isAt(fd_, draft_.c_str())) {
+            // Ours did not come back: leave it where it is, named, and let go of it.
+            ::close(fd_);
+            fd_ = -1;
+            draft_.clear();
+        }
     }
     return busy(path_ + " keeps changing hands");
 }
@@ -212,6 +339,32 @@ void PortLock::release() {
     if (!held_)
         return;
     held_ = false;
-    if (ownerOf(path_).pid == ::getpid())
+    if (slot_ >= 0) {
+        int expected = kHeld;
+        const bool ours =
+            heldLocks[static_cast<std::size_t>(slot_)].state.compare_exchange_strong(expected, kReleasing);
+        if (!ours) {
+            // The emergency release has it, and the process is ending.
+            fd_ = -1;
+            return;
+        }
+    }
+    if (ours(fd_, path_.c_str()))
         ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    if (slot_ >= 0)
+        heldLocks[static_cast<std::size_t>(slot_)].state.store(kFree);
+    slot_ = -1;
+}
+
+void PortLock::releaseAllNow() noexcept {
+    for (HeldLock& lock : heldLocks) {
+        int expected = kHeld;
+        if (!lock.state.compare_exchange_strong(expected, kReleasing))
+            continue;
+        // Removed while its flock is held; the descriptor stays for the kernel to close at exit.
+        if (ours(lock.fd, lock.path))
+            ::unlink(lock.path);
+    }
 }

@@ -1,20 +1,31 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 // The lock file that serial programs share for a port: LCK..<name> in the lock folder, where <name>
 // is the device's name in /dev ("ttyS0", "ttyUSB0"), holding the owner's PID as ten right-aligned
-// characters and a newline. The owner lives while kill(pid, 0) does not fail with ESRCH (EPERM: it
-// runs under another user). Taking it is free of races with other programs that honour the same
-// files:
-//  - the file is written whole under a draft name (O_EXCL|O_NOFOLLOW) and linked into place, so no
-//    reader ever sees half a lock and an existing lock is never overwritten;
-//  - a lock whose owner is gone is renamed aside, read again and removed only if it still names
-//    that same process; otherwise it is linked back and the port counts as busy;
-//  - a lock that names no process counts as busy while it is younger than kYoungSeconds (its
-//    writer may still be at it), and as stale after that;
-//  - a live owner, this process included, keeps the port; so does the stale lock of another user
-//    that the folder's sticky bit keeps us from moving.
+// characters and a newline. The PID is read as the serial tools read it: blanks, a decimal number,
+// then anything ("     16562 minicom alice\n" names 16562).
+//
+// The owner holds flock(LOCK_EX) on its lock file for as long as it owns the port, so that two
+// programs of this protocol can never both own it:
+//  - the lock is written whole under an unpredictable draft name (mkostemp), flocked, and only then
+//    published: by link() where no lock exists (which fails if one appeared meanwhile), or by
+//    exchanging it with a stale lock (renameat2 RENAME_EXCHANGE), so the name never stands empty;
+//  - a lock is stale only when a non-blocking flock on it succeeds (no owner of this protocol holds
+//    it, nor is taking it over) and it names a process that has ended, or names none and is older
+//    than kYoungSeconds. What an exchange brings out is checked to be the very file that was judged
+//    stale (its inode, whose flock is held); if another program replaced the lock in the meantime
+//    (programs that judge locks by PID alone may do so at any moment) the exchange is undone and
+//    the lock read again. No file is ever renamed or removed without being so identified;
+//  - a live owner (kill(pid, 0) does not fail with ESRCH: EPERM means another user's), a young lock,
+//    a lock another taker holds, and a stale lock that cannot be replaced (another user's, in the
+//    sticky folder) all leave the port busy;
+//  - where no draft can be made (a folder we may not write, a full file system), the port is busy
+//    whenever a lock exists at all; only with no lock file does the caller go on without one
+//    (NoLockFolder);
+//  - drafts left by a killed taker are removed by the next one once their flock is free.
 // Plain POSIX, no Qt: the meter's port library takes the same locks.
 class PortLock {
 public:
@@ -24,7 +35,8 @@ public:
     enum class Result {
         Taken,
         Busy,
-        // The folder cannot hold a lock file (absent, read-only, not ours to write).
+        // No lock file exists and none can be made (the folder is absent, read-only, not ours to
+        // write): the caller may go on without one.
         NoLockFolder,
     };
 
@@ -35,7 +47,7 @@ public:
     PortLock& operator=(const PortLock&) = delete;
 
     Result acquire();
-    // Removes the lock file if it still names this process.
+    // Removes the lock file, if it is still ours, while its flock is held; then lets go of it.
     void release();
     const std::string& path() const { return path_; }
     // After Busy or NoLockFolder, why, for one line on standard error: which lock file and which
@@ -46,15 +58,29 @@ public:
     // that /dev/serial/by-id/… locks the same port as its target.
     static std::string deviceName(const std::string& devicePath);
 
+    // The PID a lock's content names, as serial tools read it; 0 when it names none.
+    static pid_t parsePid(const char* text, std::size_t size);
+
+    // Removes every lock file this process holds, unless the orderly release has claimed it first.
+    // Async-signal-safe; added as an emergency step (EmergencyStop.h) by the first lock taken.
+    static void releaseAllNow() noexcept;
+
 private:
-    enum class Link { Done, Exists, Failed };
-    std::string besideLock(const std::string& kind) const;
-    Link linkDraft(const std::string& content);
+    bool makeDraft();
+    void discardDraft();
+    void removeLeftoverDrafts() const;
+    Result taken();
     Result busy(std::string why);
 
     std::string directory_;
     std::string name_;
     std::string path_;
     std::string why_;
+    std::string draft_;
+    int draftError_ = 0;
+    // The draft, and once published the lock itself: flocked for as long as it is open.
+    int fd_ = -1;
     bool held_ = false;
+    // Where this lock is kept for releaseAllNow(); -1 when the table was full.
+    int slot_ = -1;
 };

@@ -12,9 +12,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <memory>
+#include <poll.h>
 #include <pwd.h>
 #include <sched.h>
 #include <set>
@@ -48,6 +52,16 @@ pid_t endedProcess() {
     if (child == 0)
         ::_exit(0);
     ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A process that runs until killed.
+pid_t sleepingProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
     return child;
 }
 
@@ -141,6 +155,10 @@ enum class Setup {
     ReadOnlyFolder,
     ForbiddenFolder,
     EndedOwnerOfAnotherUser,
+    MinicomLive,
+    MinicomEnded,
+    LiveOwnerInAnUnwritableFolder,
+    EndedOwnerInAnUnwritableFolder,
 };
 
 enum class After {
@@ -175,12 +193,7 @@ TEST_P(PortLockProtocol, TakesFreeAndStaleLocksOnlyAndSaysWhyNot) {
     case Setup::Fresh:
         break;
     case Setup::LiveOwner:
-        sleeper = ::fork();
-        if (sleeper == 0) {
-            ::pause();
-            ::_exit(0);
-        }
-        owner = sleeper;
+        owner = sleeper = sleepingProcess();
         break;
     case Setup::OwnerOfAnotherUser:
         // kill(owner, 0) fails with EPERM: the owner lives under a user we may not signal.
@@ -219,8 +232,24 @@ TEST_P(PortLockProtocol, TakesFreeAndStaleLocksOnlyAndSaysWhyNot) {
         owner = endedProcess();
         ::chmod(directory.c_str(), 01777);
         break;
+    case Setup::MinicomLive:
+    case Setup::MinicomEnded:
+        // minicom writes "%10ld minicom %.20s\n": the PID, then its name and the user's.
+        owner = c.setup == Setup::MinicomLive ? (sleeper = sleepingProcess()) : endedProcess();
+        folder.write(lockContent(owner).substr(0, 10) + " minicom alice\n", 60);
+        break;
+    case Setup::LiveOwnerInAnUnwritableFolder:
+    case Setup::EndedOwnerInAnUnwritableFolder:
+        owner =
+            c.setup == Setup::LiveOwnerInAnUnwritableFolder ? (sleeper = sleepingProcess()) : endedProcess();
+        folder.write(lockContent(owner));
+        // Root may write anywhere: the taker is nobody in a folder of root's.
+        asNobody = root();
+        if (!root())
+            ::chmod(directory.c_str(), 0555);
+        break;
     }
-    if (owner)
+    if (owner && folder.content() == "(none)")
         folder.write(lockContent(owner));
     const std::string before = folder.content();
 
@@ -289,7 +318,15 @@ INSTANTIATE_TEST_SUITE_P(
                     LockCase{"forbidden_folder", Setup::ForbiddenFolder, Result::NoLockFolder,
                              "cannot hold a lock file (Permission denied)", After::None},
                     LockCase{"ended_owner_of_another_user_in_a_sticky_folder", Setup::EndedOwnerOfAnotherUser,
-                             Result::Busy, "names process %p, which has ended, and it cannot be removed",
+                             Result::Busy, "names process %p, which has ended, and it cannot be replaced",
+                             After::Untouched},
+                    LockCase{"minicom_running", Setup::MinicomLive, Result::Busy,
+                             "names process %p, which is running", After::Untouched},
+                    LockCase{"minicom_ended", Setup::MinicomEnded, Result::Taken, "", After::Ours},
+                    LockCase{"live_owner_and_no_draft_possible", Setup::LiveOwnerInAnUnwritableFolder,
+                             Result::Busy, "names process %p, which is running", After::Untouched},
+                    LockCase{"ended_owner_and_no_draft_possible", Setup::EndedOwnerInAnUnwritableFolder,
+                             Result::Busy, "names process %p, which has ended, and it cannot be replaced",
                              After::Untouched}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -345,6 +382,229 @@ TEST(PortLock, OneOfManyTakersOfAStaleLockWins) {
         EXPECT_EQ(folder.content(), lockContent(*winners.begin())) << "round " << round;
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"LCK.." + kDevice}) << "round " << round;
     }
+}
+
+// A program of its own that takes the lock (port_lock_taker), optionally preloaded with
+// pause_lock_moves, which holds it still at a chosen step of a takeover until resumed.
+class Taker {
+public:
+    explicit Taker(const fs::path& folder, const char* pauses = nullptr) {
+        int input[2], output[2], notify[2], resume[2];
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 ||
+            ::pipe2(notify, O_CLOEXEC) != 0 || ::pipe2(resume, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(input[0], STDIN_FILENO);
+            ::dup2(output[1], STDOUT_FILENO);
+            if (pauses) {
+                // Kept across exec for the preloaded library.
+                ::fcntl(notify[1], F_SETFD, 0);
+                ::fcntl(resume[0], F_SETFD, 0);
+                ::setenv("LD_PRELOAD", PAUSE_LOCK_MOVES, 1);
+                ::setenv("PORT_LOCK_PAUSE", pauses, 1);
+                ::setenv("PORT_LOCK_PAUSE_NOTIFY", std::to_string(notify[1]).c_str(), 1);
+                ::setenv("PORT_LOCK_PAUSE_RESUME", std::to_string(resume[0]).c_str(), 1);
+                // A sanitizer's runtime would otherwise insist on coming first.
+                const char* asan = std::getenv("ASAN_OPTIONS");
+                ::setenv("ASAN_OPTIONS",
+                         (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+            }
+            ::execl(LOCK_TAKER, LOCK_TAKER, folder.c_str(), kDevice.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        ::close(output[1]);
+        ::close(notify[1]);
+        ::close(resume[0]);
+        hold_ = input[1];
+        output_ = output[0];
+        notify_ = notify[0];
+        resume_ = resume[1];
+    }
+    ~Taker() {
+        letGo();
+        for (int fd : {output_, notify_, resume_})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    pid_t pid() const { return pid_; }
+
+    // The step it stands still at ('b' before a move, 'a' after one, 'p' after publishing); 0 when
+    // it reached none within 10 s.
+    char pause() const {
+        pollfd ready{notify_, POLLIN, 0};
+        char step = 0;
+        if (::poll(&ready, 1, 10000) == 1 && ::read(notify_, &step, 1) == 1)
+            return step;
+        return 0;
+    }
+    // On from this step; closing lets it run on past every later one.
+    void resume() const { [[maybe_unused]] const ssize_t written = ::write(resume_, "r", 1); }
+    void resumeForGood() {
+        ::close(resume_);
+        resume_ = -1;
+    }
+    // Its answer; Busy with a note when none came within 10 s.
+    Take result() {
+        if (!answered_) {
+            answered_ = true;
+            std::string line;
+            char byte = 0;
+            pollfd ready{output_, POLLIN, 0};
+            while (::poll(&ready, 1, 10000) == 1 && ::read(output_, &byte, 1) == 1 && byte != '\n')
+                line += byte;
+            take_ = line.empty() ? Take{Result::Busy, "no answer", pid_}
+                                 : Take{static_cast<Result>(line[0] - '0'), line.substr(1), pid_};
+        }
+        return take_;
+    }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        letGo();
+    }
+    // Ends it; a taker that held the lock lets it go on the way.
+    void letGo() {
+        if (hold_ >= 0) {
+            ::close(hold_);
+            hold_ = -1;
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    int output_ = -1;
+    int notify_ = -1;
+    int resume_ = -1;
+    bool answered_ = false;
+    Take take_;
+};
+
+// Exactly one program believes it owns the port, the lock file names it, and no draft or moved
+// lock is left beside it.
+void expectOneOwner(const LockFolder& folder, std::vector<Take> takes, pid_t pidOnlyOwner = 0) {
+    std::vector<pid_t> owners;
+    if (pidOnlyOwner)
+        owners.push_back(pidOnlyOwner);
+    for (const Take& take : takes) {
+        EXPECT_NE(take.result, Result::NoLockFolder) << take.why;
+        if (take.result == Result::Taken)
+            owners.push_back(take.taker);
+    }
+    ASSERT_EQ(owners.size(), 1U) << "owners: " << testing::PrintToString(owners);
+    EXPECT_EQ(folder.content(), lockContent(owners[0]));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"LCK.." + kDevice});
+}
+
+// One taker of a stale lock is held still before and after it moves the lock, while the others
+// come: those that find the lock in its hands, then one while its move is done but not yet
+// checked. Exactly one of them owns the port.
+class StaleLockRace : public testing::TestWithParam<int> {};
+
+TEST_P(StaleLockRace, OneTakerWinsWhateverComesBetweenTheStepsOfAnother) {
+    const int takers = GetParam();
+    LockFolder folder;
+    folder.write(lockContent(endedProcess()));
+    Taker slow(folder.path(), "before-move,after-move");
+    ASSERT_EQ(slow.pause(), 'b');
+    std::vector<std::unique_ptr<Taker>> others;
+    for (int i = 0; i < takers - 2; ++i)
+        others.push_back(std::make_unique<Taker>(folder.path()));
+    std::vector<Take> takes;
+    for (auto& other : others)
+        takes.push_back(other->result());
+    slow.resume();
+    ASSERT_EQ(slow.pause(), 'a');
+    Taker late(folder.path());
+    takes.push_back(late.result());
+    slow.resumeForGood();
+    takes.push_back(slow.result());
+    expectOneOwner(folder, takes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Takers, StaleLockRace, testing::Values(3, 8),
+                         [](const auto& info) { return std::to_string(info.param) + "_takers"; });
+
+// A program that judges locks by their PID alone (lockdev, minicom) replaces the stale lock while a
+// taker is about to move it, and a third program comes while the move is undone: the replacement
+// survives and stays the only owner.
+TEST(PortLock, APidOnlyProgramReplacingTheStaleLockMidTakeoverKeepsIt) {
+    LockFolder folder;
+    folder.write(lockContent(endedProcess()));
+    const pid_t pidOnly = sleepingProcess();
+    Taker slow(folder.path(), "before-move,after-move");
+    ASSERT_EQ(slow.pause(), 'b');
+    // As lockdev does: the stale lock removed, a fresh one made in its place.
+    ASSERT_EQ(::unlink(folder.lockFile().c_str()), 0);
+    {
+        const int fd = ::open(folder.lockFile().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string content = lockContent(pidOnly);
+        ASSERT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        ::close(fd);
+    }
+    slow.resume();
+    ASSERT_EQ(slow.pause(), 'a');
+    Taker late(folder.path());
+    const Take lateTake = late.result();
+    slow.resumeForGood();
+    expectOneOwner(folder, {lateTake, slow.result()}, pidOnly);
+    ::kill(pidOnly, SIGKILL);
+    ::waitpid(pidOnly, nullptr, 0);
+}
+
+// A taker killed at a step of its takeover (or right after publishing its lock) leaves a lock the
+// next taker takes over, and nothing beside it.
+class KilledTaker : public testing::TestWithParam<const char*> {};
+
+TEST_P(KilledTaker, LeavesALockTheNextOneTakesOverAndNothingBesideIt) {
+    const std::string step = GetParam();
+    LockFolder folder;
+    if (step != "after-publish")
+        folder.write(lockContent(endedProcess()));
+    Taker killed(folder.path(), step.c_str());
+    ASSERT_NE(killed.pause(), 0);
+    killed.kill();
+    Taker next(folder.path());
+    expectOneOwner(folder, {next.result()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledTaker, testing::Values("before-move", "after-move", "after-publish"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// The way out of a signal handler removes the lock once; the orderly release that comes after it
+// then leaves alone whatever lock is there.
+TEST(PortLock, TheEmergencyReleaseRemovesTheLockOnce) {
+    LockFolder folder;
+    PortLock lock(kDevice, folder.path().string());
+    ASSERT_EQ(lock.acquire(), Result::Taken);
+    PortLock::releaseAllNow();
+    EXPECT_EQ(folder.content(), "(none)");
+    folder.write(lockContent(1));
+    lock.release();
+    EXPECT_EQ(folder.content(), lockContent(1));
+}
+
+TEST(PortLock, ReadsThePidAsSerialToolsDo) {
+    const struct {
+        const char* text;
+        pid_t pid;
+    } cases[] = {{"     16562\n", 16562},
+                 {"     16562 minicom alice\n", 16562},
+                 {"\t42", 42},
+                 {"16562", 16562},
+                 {"", 0},
+                 {"garbage\n", 0},
+                 {" -5\n", 0},
+                 {"99999999999\n", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PortLock::parsePid(c.text, std::strlen(c.text)), c.pid) << '"' << c.text << '"';
 }
 
 // Letting go removes our own lock file, never one that another program has put in its place.
