@@ -15,6 +15,7 @@ class BusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Pulmark")
     Q_PROPERTY(bool Running READ running)
+    Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(uint PeriodMs READ periodMs)
     Q_PROPERTY(uint DutyPercent READ dutyPercent)
     Q_PROPERTY(QString Frequency READ frequency)
@@ -24,6 +25,7 @@ public:
     BusAdaptor(BusContext& context, WaveEngine& engine);
 
     bool running() const { return engine_.running(); }
+    QString port() const { return context_.portState(); }
     uint periodMs() const { return static_cast<uint>(engine_.periodMs().toInt()); }
     uint dutyPercent() const { return static_cast<uint>(engine_.dutyPercent().toInt()); }
     // As the display shows it, with the locale's decimal separator.

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         HelpWindow helpWindow(INSTRUMENT_PORT, pulmark::kInstrument);
         BusContext bus;
         new pulmark::BusAdaptor(bus, mainWindow.engine());
+        bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
         bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Pulmark"), INSTRUMENT_PORT);
         QObject::connect(&mainWindow, &pulmark::MainWindow::converterRequested, &converterWindow,
                          [&converterWindow] { showAndRaise(&converterWindow); });

@@ -12,7 +12,7 @@ constexpr int kRowCells = 4;
 } // namespace
 
 BusAdaptor::BusAdaptor(BusContext& context, MeterEngine& engine)
-    : QDBusAbstractAdaptor(&context), engine_(engine) {
+    : QDBusAbstractAdaptor(&context), context_(context), engine_(engine) {
     engine_.onSecondTick = [this] { secondTick(); };
     PropertyPublisher& properties = context.properties();
     properties.add(QStringLiteral("Running"), [this] { return QVariant(running()); });

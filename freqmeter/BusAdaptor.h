@@ -14,6 +14,7 @@ class BusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Brenlo")
     Q_PROPERTY(bool Running READ running)
+    Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(QString Hz READ hz)
     Q_PROPERTY(QString Ms READ ms)
 
@@ -23,6 +24,7 @@ public:
     ~BusAdaptor() override;
 
     bool running() const { return engine_.measuring(); }
+    QString port() const { return context_.portState(); }
     // The digits each row shows: "0" and nothing (a blank row) until the first second tick.
     const QString& hz() const { return hz_; }
     const QString& ms() const { return ms_; }
@@ -38,6 +40,7 @@ signals:
 private:
     void secondTick();
 
+    const BusContext& context_;
     MeterEngine& engine_;
     QString hz_{QStringLiteral("0")};
     QString ms_;

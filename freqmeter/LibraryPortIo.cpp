@@ -1,10 +1,13 @@
 #include "Capabilities.h"
+#include "EmergencyStop.h"
 #include "MeterStart.h"
 #include "PortIo.h"
 #include "brenlo_port.h"
 
 // A library standing in for libbrenlo.so may have only the two port functions.
 #pragma weak brenlo_prepare
+#pragma weak brenlo_port_state
+#pragma weak brenlo_emergency_stop
 
 namespace brenlo {
 
@@ -14,6 +17,18 @@ void LibraryPortIo::write(std::uint32_t port, std::uint8_t value) {
 
 std::uint8_t LibraryPortIo::read(std::uint32_t port) {
     return DlPortReadPortUchar(port);
+}
+
+const char* libraryPortState(std::uint32_t base) {
+    static constexpr const char* kNames[] = {"open", "absent", "denied", "busy", "console", "gone"};
+    // A library that cannot tell has taken its way, as far as the meter knows.
+    const int state = brenlo_port_state ? brenlo_port_state(base) : 0;
+    return state >= 0 && state < 6 ? kNames[state] : "absent";
+}
+
+void addLibraryEmergencyStop() {
+    if (brenlo_emergency_stop)
+        emergency::addStep(emergency::Phase::Lines, []() noexcept { brenlo_emergency_stop(); });
 }
 
 PrivilegeSteps systemPrivilegeSteps() {

@@ -20,7 +20,11 @@ constexpr std::uint32_t kPortBase = INSTRUMENT_PORT == 1 ? brenlo::kCom1Base : b
 int main(int argc, char** argv) {
     // Before the port library takes the port and its lock file, which the way out lets go.
     catchTerminationSignals();
+    brenlo::addLibraryEmergencyStop();
     return brenlo::startMeter(kPortBase, brenlo::systemPrivilegeSteps(), [&] {
+        // Once the library has taken its way: at exit() these steps then run before the library
+        // lets go of it on its own, which would leave the registers as they were.
+        undoPortsOnFatalSignalsAndExit();
         return runInstrument(argc, argv, [] {
             SystemSeams seams;
             brenlo::LibraryPortIo portIo;
@@ -31,6 +35,7 @@ int main(int argc, char** argv) {
             HelpWindow helpWindow(INSTRUMENT_PORT, brenlo::kInstrument);
             BusContext bus;
             new brenlo::BusAdaptor(bus, mainWindow.engine());
+            bus.setPortState([] { return QString::fromLatin1(brenlo::libraryPortState(kPortBase)); });
             bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Brenlo"), INSTRUMENT_PORT);
             return runMainWindow(mainWindow, aboutWindow, helpWindow);
         });

@@ -15,6 +15,7 @@ class BusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Lunnick")
     Q_PROPERTY(bool Running READ running)
+    Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(uint Period READ period)
     Q_PROPERTY(QString Unit READ unit)
 
@@ -23,6 +24,7 @@ public:
     BusAdaptor(BusContext& context, PeriodEngine& engine);
 
     bool running() const { return engine_.running(); }
+    QString port() const { return context_.portState(); }
     uint period() const { return static_cast<uint>(engine_.entry().toInt()); }
     QString unit() const;
 

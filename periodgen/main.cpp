@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         HelpWindow helpWindow(INSTRUMENT_PORT, lunnick::kInstrument);
         BusContext bus;
         new lunnick::BusAdaptor(bus, mainWindow.engine());
+        bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
         bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Lunnick"), INSTRUMENT_PORT);
         return runMainWindow(mainWindow, aboutWindow, helpWindow);
     });

@@ -17,6 +17,7 @@ class BusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Vorlen")
     Q_PROPERTY(bool Running READ running)
+    Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(uint StepMs READ stepMs)
     Q_PROPERTY(QString Sequence READ sequence)
     Q_PROPERTY(QString RunMode READ runMode)
@@ -31,6 +32,7 @@ public:
     ~BusAdaptor() override;
 
     bool running() const { return engine_.running(); }
+    QString port() const { return context_.portState(); }
     uint stepMs() const { return static_cast<uint>(engine_.periodMs().toInt()); }
     // The editor's text, a line break as "\n".
     QString sequence() const;

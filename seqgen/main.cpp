@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         BusContext bus;
         new vorlen::BusAdaptor(bus, mainWindow.engine(), mainWindow.fileCommands(),
                                mainWindow.sequenceEditor());
+        bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
         bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Vorlen"), INSTRUMENT_PORT);
         return runMainWindow(mainWindow, aboutWindow, helpWindow);
     });

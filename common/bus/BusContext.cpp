@@ -15,6 +15,15 @@ QString busErrorName(const char* error) {
     return QStringLiteral("%1.Error.%2").arg(QLatin1String(kBusPrefix), QLatin1String(error));
 }
 
+void BusContext::setPortState(std::function<QString()> read) {
+    portState_ = std::move(read);
+    properties_.add(QStringLiteral("Port"), [this] { return QVariant(portState()); });
+}
+
+QString BusContext::portState() const {
+    return portState_ ? portState_() : QStringLiteral("open");
+}
+
 bool BusContext::serve(QDBusConnection connection, const QString& instrument, int comPort) {
     if (!connection.isConnected())
         return false;

@@ -6,6 +6,7 @@
 #include <QDBusContext>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 // The bus names of the instruments: one prefix for the bus names (<prefix>.<Instrument>.COM<n>),
 // the interfaces (<prefix>.<Instrument>) and the errors (<prefix>.Error.<Name>).
@@ -33,6 +34,12 @@ public:
     // Where the adaptor lists its properties.
     PropertyPublisher& properties() { return properties_; }
 
+    // Every instrument's read-only Port property: what became of its port ("open", "absent",
+    // "denied", "busy", "console", "gone"), so that a script can tell that a run moves no line.
+    // Announced like the adaptor's own; set before serve(). "open" until it is set.
+    void setPortState(std::function<QString()> read);
+    QString portState() const;
+
     // The call in progress fails with `errorName` and `text`.
     void refuse(const QString& errorName, const QString& text) const;
     // A value the keypad would turn into "0".
@@ -42,6 +49,7 @@ public:
 
 private:
     PropertyPublisher properties_;
+    std::function<QString()> portState_;
 };
 
 // What the window locks while a run is on: true while the engine's controls are enabled; otherwise

@@ -60,6 +60,29 @@ public:
     virtual void post(std::function<void()> task) = 0;
 };
 
+// What became of an instrument's port, as a script reads it: open; absent (no such device, or no
+// terminal); denied (the user may not open it); busy (another program holds it); console (it is, or
+// could be, the system's console, and is never touched); gone (it vanished while in use).
+enum class PortState { Open, Absent, Denied, Busy, Console, Gone };
+
+inline const char* portStateName(PortState state) {
+    switch (state) {
+    case PortState::Open:
+        return "open";
+    case PortState::Absent:
+        return "absent";
+    case PortState::Denied:
+        return "denied";
+    case PortState::Busy:
+        return "busy";
+    case PortState::Console:
+        return "console";
+    case PortState::Gone:
+        break;
+    }
+    return "gone";
+}
+
 // The two modem-control output lines of a generator's serial port. Every operation on a port
 // that is not open does nothing, and failures are swallowed: the instrument goes on on screen.
 // The GUI thread and a timing thread may call at once.

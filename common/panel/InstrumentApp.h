@@ -4,8 +4,11 @@
 #include "Ui.h"
 
 #include <QApplication>
+#include <QTimer>
 
+#include <cstdio>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 // How every program starts: termination signals are caught before anything else; without a
 // display, one line on standard error and exit code 1; otherwise the application with the panel's
@@ -38,5 +41,15 @@ template <class Main, class About, class Help> int runMainWindow(Main& main, Abo
     QObject::connect(&main, &Main::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     closeOnTerminationSignals(&main);
     main.show();
+#ifdef INSTRUMENT_TEST_BUILD
+    // Test builds only: a GUI thread that stops answering once the window is up, to show that a
+    // termination signal ends the program all the same.
+    if (qEnvironmentVariableIsSet("INSTRUMENT_TEST_FREEZE"))
+        QTimer::singleShot(0, [] {
+            std::fputs("frozen\n", stderr);
+            for (;;)
+                ::pause();
+        });
+#endif
     return QApplication::exec();
 }

@@ -1,11 +1,14 @@
 #include "TerminationSignals.h"
 
+#include "EmergencyStop.h"
+
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,13 +17,31 @@ namespace {
 int signalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t requested = 0;
 
-void onSignal(int) {
+// The way out when the orderly one has not ended the program in time: the lines dropped and the
+// lock files removed by the emergency steps, then the end, with the status of a shell whose child
+// a signal ended.
+void onDeadline(int) {
+    emergency::runSteps();
+    ::_exit(128 + requested);
+}
+
+void onSignal(int signal) {
     const int savedErrno = errno;
-    requested = 1;
+    if (requested == 0) {
+        requested = signal;
+        // A GUI thread that does not answer (a long computation, a stuck call) cannot hold it up.
+        ::alarm(kGraceSeconds);
+    }
     const char byte = 1;
     // Non-blocking: a full socket already holds a request, and the handler never waits.
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
     errno = savedErrno;
+}
+
+// A fatal signal: the emergency steps, then the signal again, now with its default action.
+void onFatalSignal(int signal) {
+    emergency::runSteps();
+    ::raise(signal);
 }
 
 } // namespace
@@ -35,6 +56,25 @@ void catchTerminationSignals() {
     action.sa_flags = SA_RESTART;
     for (const int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
+    action.sa_handler = onDeadline;
+    action.sa_flags = 0;
+    sigaction(SIGALRM, &action, nullptr);
+}
+
+void undoPortsOnFatalSignalsAndExit() {
+    // A stack of its own, so that a stack overflow of the GUI thread still gets the steps run.
+    alignas(16) static char stack[64 * 1024];
+    stack_t alternate{};
+    alternate.ss_sp = stack;
+    alternate.ss_size = sizeof stack;
+    ::sigaltstack(&alternate, nullptr);
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    for (const int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGQUIT})
+        sigaction(sig, &action, nullptr);
+    std::atexit(emergency::runSteps);
 }
 
 bool terminationRequested() {

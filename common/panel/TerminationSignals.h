@@ -5,11 +5,23 @@ class QWidget;
 // SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, Ctrl+C in a terminal) end the program the
 // orderly way: before the main window exists, it is never made; once it exists, it gets a close
 // request, so the shutdown steps run and no line is left high. Either way every port and lock file
-// is let go on the way out.
+// is let go on the way out. Whatever the GUI thread is doing, the program ends within
+// kGraceSeconds of the first such signal: if it is still running then, the emergency steps
+// (EmergencyStop.h: the lines dropped, the lock files removed) run from a signal handler and the
+// program ends at once with status 128 + the signal's number.
+
+inline constexpr unsigned kGraceSeconds = 1;
 
 // First thing in main(), before any port is taken: from then on these signals are only noted. The
-// handler does nothing but set a flag and write a byte to a non-blocking socket, and keeps errno.
+// handler does nothing but note the signal, arm the deadline (alarm(), whose SIGALRM is caught here
+// too) and write a byte to a non-blocking socket, and keeps errno.
 void catchTerminationSignals();
+
+// The meter's registers are no line the serial driver drops when the program dies: for it the
+// emergency steps also run on a fatal signal (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGQUIT, on a
+// stack of their own; then the signal again, with its default action) and at exit() (which Qt
+// calls when the display goes away).
+void undoPortsOnFatalSignalsAndExit();
 
 // True once one of them has come.
 bool terminationRequested();

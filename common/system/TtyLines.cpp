@@ -1,14 +1,55 @@
 #include "TtyLines.h"
 
+#include "EmergencyStop.h"
+
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+namespace {
+
+// The open ports of this process, for dropLinesNow(): claimed by whichever of the orderly close and
+// the emergency steps comes first, so that a descriptor is never used once closed (its number could
+// already name another file).
+enum SlotState : int { kFree, kFilling, kHeld, kReleasing };
+struct OpenPort {
+    std::atomic<int> state{kFree};
+    int fd = -1;
+};
+std::array<OpenPort, 4> openPorts;
+
+int keepForEmergency(int fd) {
+    for (std::size_t i = 0; i < openPorts.size(); ++i) {
+        int expected = kFree;
+        if (!openPorts[i].state.compare_exchange_strong(expected, kFilling))
+            continue;
+        openPorts[i].fd = fd;
+        openPorts[i].state.store(kHeld);
+        emergency::addStep(emergency::Phase::Lines, TtyLines::dropLinesNow);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+void TtyLines::dropLinesNow() noexcept {
+    for (OpenPort& port : openPorts) {
+        int expected = kHeld;
+        if (!port.state.compare_exchange_strong(expected, kReleasing))
+            continue;
+        for (int line : {TIOCM_DTR, TIOCM_RTS})
+            ::ioctl(port.fd, TIOCMBIC, &line);
+    }
+}
 
 TtyLines::TtyLines(QString device, const QString& lockDirectory, bool dtrOnOpen, QString activeConsoleList)
     : device_(std::move(device)), dtrOnOpen_(dtrOnOpen), activeConsoleList_(std::move(activeConsoleList)),
@@ -39,19 +80,19 @@ bool TtyLines::open() {
         return true;
     // An absent port leaves no trace, on standard error or in the lock folder.
     if (!QFileInfo::exists(device_))
-        return false;
+        return refuse(PortState::Absent);
     const QByteArray device = QFile::encodeName(device_);
     switch (activeConsole(device_, activeConsoleList_)) {
     case Console::Yes:
         std::fprintf(stderr, "%s is the system console; it is left alone and the lines stay unused\n",
                      device.constData());
-        return false;
+        return refuse(PortState::Console);
     case Console::Unknown:
         std::fprintf(stderr,
                      "%s: %s cannot be read, so it could be the system console; it is left alone and the "
                      "lines stay unused\n",
                      device.constData(), QFile::encodeName(activeConsoleList_).constData());
-        return false;
+        return refuse(PortState::Console);
     case Console::No:
         break;
     }
@@ -60,7 +101,8 @@ bool TtyLines::open() {
     case PortLock::Result::Busy:
         std::fprintf(stderr, "%s is busy: %s; the lines stay unused\n", device.constData(),
                      lock_->why().c_str());
-        return false;
+        lock_.reset();
+        return refuse(PortState::Busy);
     case PortLock::Result::NoLockFolder:
         std::fprintf(
             stderr,
@@ -71,11 +113,28 @@ bool TtyLines::open() {
         break;
     }
     fd_ = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    termios settings{};
-    if (fd_ < 0 || ::ioctl(fd_, TIOCEXCL) != 0 || ::tcgetattr(fd_, &settings) != 0) {
+    if (fd_ < 0) {
+        const int error = errno;
         release();
-        return false;
+        if (error == EACCES || error == EPERM) {
+            std::fprintf(stderr, "%s cannot be opened (%s); the lines stay unused\n", device.constData(),
+                         std::strerror(error));
+            return refuse(PortState::Denied);
+        }
+        if (error == EBUSY) {
+            std::fprintf(stderr,
+                         "%s is busy: another program holds it for exclusive use; the lines stay unused\n",
+                         device.constData());
+            return refuse(PortState::Busy);
+        }
+        return refuse(PortState::Absent);
     }
+    termios settings{};
+    if (::ioctl(fd_, TIOCEXCL) != 0 || ::tcgetattr(fd_, &settings) != 0) {
+        release();
+        return refuse(PortState::Absent);
+    }
+    slot_ = keepForEmergency(fd_);
     ::cfmakeraw(&settings);
     // CLOCAL: the carrier line never hangs the port up. HUPCL: both lines drop when the port is let go.
     settings.c_cflag |= CLOCAL | CREAD | HUPCL;
@@ -87,9 +146,15 @@ bool TtyLines::open() {
     ::cfsetispeed(&settings, B0);
     // Settings first, then the lines: some USB drivers clear both lines on a change of settings.
     ::tcsetattr(fd_, TCSANOW, &settings);
+    state_ = PortState::Open;
     setLine(TIOCM_RTS, false);
     setLine(TIOCM_DTR, dtrOnOpen_);
     return fd_ >= 0;
+}
+
+bool TtyLines::refuse(PortState state) {
+    state_ = state;
+    return false;
 }
 
 void TtyLines::close() {
@@ -117,14 +182,29 @@ void TtyLines::setLine(int line, bool high) {
     if (::ioctl(fd_, high ? TIOCMBIS : TIOCMBIC, &bits) == 0)
         return;
     // The device is gone (a USB adapter pulled out, a hung-up terminal): let it go for good.
-    if (errno == EIO || errno == ENXIO || errno == ENODEV)
+    if (errno == EIO || errno == ENXIO || errno == ENODEV) {
+        state_ = PortState::Gone;
         release();
+    }
 }
 
 void TtyLines::release() {
+    if (slot_ >= 0) {
+        int expected = kHeld;
+        const bool ours =
+            openPorts[static_cast<std::size_t>(slot_)].state.compare_exchange_strong(expected, kReleasing);
+        if (!ours) {
+            // The emergency steps have the port and its lock, and the process is ending.
+            fd_ = -1;
+            return;
+        }
+    }
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    if (slot_ >= 0)
+        openPorts[static_cast<std::size_t>(slot_)].state.store(kFree);
+    slot_ = -1;
     if (lock_)
         lock_->release();
 }

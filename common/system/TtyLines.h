@@ -4,6 +4,7 @@
 #include "Seams.h"
 
 #include <QString>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,10 +15,12 @@
 // serial driver raises RTS and DTR on open while the kept speed is not 0, so from the second start
 // on the port opens without a pulse. RTS is then lowered and DTR left high or lowered as the build
 // asks. A tty that is the system's active console, or any tty while the console list cannot be
-// read, is never taken. A refused port, a busy one and a lock folder that holds no lock each say why
-// in one line on standard error. Every operation is serialised, so the GUI thread and a timing thread
-// may drive the lines at once. Failures are otherwise swallowed: an absent, busy or vanished port
-// leaves every line operation without effect.
+// read, is never taken. A refused port, a busy one, one the user may not open and a lock folder that
+// holds no lock each say why in one line on standard error. Every operation is serialised, so the GUI
+// thread and a timing thread may drive the lines at once. Failures are otherwise swallowed: an
+// absent, busy or vanished port leaves every line operation without effect; state() tells which.
+// However the program ends, an open port's DTR and then RTS are dropped and its lock file removed:
+// the first open adds dropLinesNow() to the emergency steps (EmergencyStop.h).
 class TtyLines final : public SerialLines {
 public:
     static constexpr const char* kActiveConsoleList = "/sys/class/tty/console/active";
@@ -31,6 +34,14 @@ public:
     void setSignal(bool high) override;
     void setIndicator(bool high) override;
 
+    // Absent until the first open; safe to read from any thread.
+    PortState state() const { return state_.load(); }
+
+    // DTR, then RTS, dropped on every port open in this process (TIOCMBIC on its descriptor, which
+    // stays open for the kernel to close at the end), unless the orderly close has claimed it.
+    // Async-signal-safe.
+    static void dropLinesNow() noexcept;
+
     enum class Console { No, Yes, Unknown };
     // Whether the device (after resolving links) is one of the consoles the kernel lists as active;
     // Unknown when the list cannot be read.
@@ -40,6 +51,7 @@ private:
     // With mutex_ held.
     void setLine(int line, bool high);
     void release();
+    bool refuse(PortState state);
 
     QString device_;
     bool dtrOnOpen_;
@@ -49,4 +61,7 @@ private:
     // Made at each open, for the device the path leads to then.
     std::optional<PortLock> lock_;
     int fd_ = -1;
+    // Where fd_ is kept for dropLinesNow(); -1 when none is.
+    int slot_ = -1;
+    std::atomic<PortState> state_{PortState::Absent};
 };

@@ -1,6 +1,10 @@
 #include "UartAccess.h"
 
+#include "EmergencyStop.h"
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +60,39 @@ std::string errnoText(int error) {
     return std::strerror(error);
 }
 
+bool deniedError(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+// The ways this process has taken, for shutDownNow(): claimed by whichever of the orderly release
+// and the emergency steps comes first.
+enum SlotState : int { kFree, kFilling, kHeld, kReleasing };
+struct TakenWay {
+    std::atomic<int> state{kFree};
+    std::uint32_t base = 0;
+    bool direct = false;
+    int fd = -1;
+    void (*outb)(std::uint8_t value, std::uint16_t port) = nullptr;
+    int (*ioctl)(int fd, unsigned long request, int* bits) = nullptr;
+};
+std::array<TakenWay, 4> takenWays;
+
 } // namespace
+
+void UartAccess::shutDownNow() noexcept {
+    for (TakenWay& way : takenWays) {
+        int expected = kHeld;
+        if (!way.state.compare_exchange_strong(expected, kReleasing))
+            continue;
+        if (way.direct) {
+            way.outb(0, static_cast<std::uint16_t>(way.base + kLineControl));
+            way.outb(0, static_cast<std::uint16_t>(way.base + kModemControl));
+            continue;
+        }
+        for (int line : {TIOCM_DTR, TIOCM_RTS})
+            way.ioctl(way.fd, TIOCMBIC, &line);
+    }
+}
 
 std::string hexPort(std::uint32_t port) {
     char text[16];
@@ -137,19 +173,21 @@ void UartAccess::choose() {
     const auto consoles = activeConsoles(paths_.sysfs);
     if (!consoles) {
         refuse("cannot tell whether it is the system console (" +
-               (paths_.sysfs / "class/tty/console/active").string() + " cannot be read)");
+                   (paths_.sysfs / "class/tty/console/active").string() + " cannot be read)",
+               State::Console);
         return;
     }
     for (const std::string& console : *consoles) {
         const auto consolePort = consoleBase(paths_.sysfs / "class" / "tty" / console);
         if (!consolePort) {
             refuse("cannot tell whether it is the system console (the I/O base of " + console +
-                   " cannot be read)");
+                       " cannot be read)",
+                   State::Console);
             return;
         }
         if (*consolePort != 0 && *consolePort < base_ + kRegisterCount &&
             base_ < *consolePort + kRegisterCount) {
-            refuse("it is " + console + ", the system console");
+            refuse("it is " + console + ", the system console", State::Console);
             return;
         }
     }
@@ -176,7 +214,7 @@ void UartAccess::choose() {
     case PortLock::Result::Taken:
         break;
     case PortLock::Result::Busy:
-        refuse(tty_ + " is busy: " + lock_->why());
+        refuse(tty_ + " is busy: " + lock_->why(), State::Busy);
         lock_.reset();
         return;
     case PortLock::Result::NoLockFolder:
@@ -186,29 +224,71 @@ void UartAccess::choose() {
     }
 
     std::string directWhy;
-    if (tryDirect(directWhy))
+    if (tryDirect(directWhy)) {
+        keepForEmergency();
         return;
+    }
+    const int directError = errno;
     std::string ttyWhy;
-    if (tryTty(ttyWhy))
+    if (tryTty(ttyWhy)) {
+        keepForEmergency();
         return;
+    }
+    const int ttyError = errno;
     lock_.reset();
     warning_.clear();
-    refuse(directWhy + "; " + ttyWhy);
+    // The tty may not be opened by this user: neither way is theirs.
+    refuse(directWhy + "; " + ttyWhy, deniedError(ttyError) && (deniedError(directError) || !ops_.grantPorts)
+                                          ? State::Denied
+                                          : State::Absent);
+}
+
+void UartAccess::keepForEmergency() {
+    state_ = State::Open;
+    for (std::size_t i = 0; i < takenWays.size(); ++i) {
+        int expected = kFree;
+        if (!takenWays[i].state.compare_exchange_strong(expected, kFilling))
+            continue;
+        TakenWay& way = takenWays[i];
+        way.base = base_;
+        way.direct = route_ == Route::Direct;
+        way.fd = fd_;
+        way.outb = ops_.outb;
+        way.ioctl = ops_.ioctl;
+        way.state.store(kHeld);
+        emergency::addStep(emergency::Phase::Lines, shutDownNow);
+        slot_ = static_cast<int>(i);
+        return;
+    }
 }
 
 // The lock file goes last, once nothing of the port is ours any more.
 void UartAccess::release() {
+    const int slot = slot_;
+    slot_ = -1;
+    if (slot >= 0) {
+        int expected = kHeld;
+        if (!takenWays[static_cast<std::size_t>(slot)].state.compare_exchange_strong(expected, kReleasing)) {
+            // The emergency steps have the way and its lock, and the process is ending.
+            fd_ = -1;
+            route_ = Route::None;
+            return;
+        }
+    }
     if (route_ == Route::Direct && ops_.grantPorts)
         ops_.grantPorts(base_, kRegisterCount, 0);
     if (fd_ >= 0)
         ops_.close(fd_);
     fd_ = -1;
     route_ = Route::None;
+    if (slot >= 0)
+        takenWays[static_cast<std::size_t>(slot)].state.store(kFree);
     lock_.reset();
 }
 
-void UartAccess::refuse(const std::string& why) {
+void UartAccess::refuse(const std::string& why, State state) {
     route_ = Route::None;
+    state_ = state;
     diagnostic_ = "brenlo: no access to the UART at " + hexPort(base_) + ": " + why +
                   "; its reads give 0 and its writes do nothing";
 }
@@ -280,8 +360,12 @@ std::uint8_t UartAccess::read(std::uint32_t port) {
     if (route_ != Route::Tty || port != base_ + kModemStatus)
         return 0;
     int lines = 0;
-    if (ops_.ioctl(fd_, TIOCMGET, &lines) != 0)
+    if (ops_.ioctl(fd_, TIOCMGET, &lines) != 0) {
+        // A USB adapter pulled out, a hung-up terminal.
+        if (errno == EIO || errno == ENXIO || errno == ENODEV)
+            state_ = State::Gone;
         return 0;
+    }
     std::uint8_t status = 0;
     if (lines & TIOCM_CTS)
         status |= kClearToSend;

@@ -66,12 +66,15 @@ struct SystemPaths {
 class UartAccess {
 public:
     enum class Route { Direct, Tty, None };
+    // What became of the way, in the numbers of brenlo_port_state().
+    enum class State { Open = 0, Absent = 1, Denied = 2, Busy = 3, Console = 4, Gone = 5 };
     UartAccess(std::uint32_t base, const PortOps& ops, SystemPaths paths = {});
     ~UartAccess();
     UartAccess(const UartAccess&) = delete;
     UartAccess& operator=(const UartAccess&) = delete;
 
     Route route() const { return route_; }
+    State state() const { return state_; }
     // False when the capabilities could not be given up.
     bool unprivileged() const { return unprivileged_; }
     // The tty whose I/O base this UART is ("ttyS1"), empty when there is none.
@@ -85,13 +88,19 @@ public:
     std::uint8_t read(std::uint32_t port);
     void write(std::uint32_t port, std::uint8_t value);
 
+    // On every UART this process reaches, unless the orderly release has claimed it: LCR = 0 then
+    // MCR = 0 on the direct way, DTR then RTS dropped on the tty way (its descriptor stays open).
+    // Async-signal-safe; the first way taken adds it to the emergency steps (EmergencyStop.h).
+    static void shutDownNow() noexcept;
+
 private:
     void choose();
     void release();
-    void refuse(const std::string& why);
+    void refuse(const std::string& why, State state = State::Absent);
     bool tryDirect(std::string& why);
     bool tryTty(std::string& why);
     bool ownPort(std::uint32_t port) const;
+    void keepForEmergency();
 
     std::uint32_t base_;
     PortOps ops_;
@@ -103,6 +112,9 @@ private:
     std::optional<PortLock> lock_;
     int fd_ = -1;
     bool unprivileged_ = false;
+    State state_ = State::Absent;
+    // Where this way is kept for shutDownNow(); -1 when none is.
+    int slot_ = -1;
 };
 
 // The tty in class/tty whose "port" attribute (e.g. 0x3F8) equals base; the first by name if several.

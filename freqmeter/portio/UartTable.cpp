@@ -24,6 +24,12 @@ void UartTable::write(std::uint32_t port, std::uint8_t value) {
         uart->write(port, value);
 }
 
+int UartTable::state(std::uint32_t base) {
+    const std::lock_guard lock(mutex_);
+    const UartAccess* uart = uartFor(base);
+    return static_cast<int>(uart ? uart->state() : UartAccess::State::Absent);
+}
+
 void UartTable::tellOnce(bool& told, const std::string& what) {
     if (told)
         return;

@@ -27,6 +27,8 @@ public:
     bool prepare(std::uint32_t base);
     std::uint8_t read(std::uint32_t port);
     void write(std::uint32_t port, std::uint8_t value);
+    // What became of the way to the UART at base, as brenlo_port_state() tells it.
+    int state(std::uint32_t base);
 
 private:
     struct Entry {

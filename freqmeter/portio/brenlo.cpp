@@ -1,6 +1,7 @@
 // libbrenlo.so: the port functions over the process's table of UARTs, on the real system calls.
 // Nothing here ever faults or throws into the caller.
 
+#include "EmergencyStop.h"
 #include "SystemPortOps.h"
 #include "UartTable.h"
 #include "brenlo_port.h"
@@ -28,4 +29,12 @@ extern "C" __attribute__((visibility("default"))) void DlPortWritePortUchar(uint
 
 extern "C" __attribute__((visibility("default"))) uint8_t DlPortReadPortUchar(uint32_t port) {
     return uarts().read(port);
+}
+
+extern "C" __attribute__((visibility("default"))) int brenlo_port_state(uint32_t base) {
+    return uarts().state(base);
+}
+
+extern "C" __attribute__((visibility("default"))) void brenlo_emergency_stop(void) {
+    emergency::runSteps();
 }

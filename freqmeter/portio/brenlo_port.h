@@ -22,6 +22,18 @@ uint8_t DlPortReadPortUchar(uint32_t port);
    up, in which case nothing stays granted. A library standing in for this one may lack it. */
 int brenlo_prepare(uint32_t base);
 
+/* What became of the way to the UART at base: 0 open, 1 absent (no UART the kernel knows there),
+   2 denied (the user may not use its tty), 3 busy (another program holds it), 4 console (it is, or
+   could be, the system console), 5 gone (it vanished while in use). A library standing in for this
+   one may lack it. */
+int brenlo_port_state(uint32_t base);
+
+/* However the program ends: on every UART the library reaches, writes LCR = 0 then MCR = 0 (on the
+   way through the serial driver, drops DTR then RTS), then removes its lock files; once, unless the
+   orderly shut-down has let go of them first. Lock-free and async-signal-safe: for a signal
+   handler, and for exit(). A library standing in for this one may lack it. */
+void brenlo_emergency_stop(void);
+
 #ifdef __cplusplus
 }
 #endif

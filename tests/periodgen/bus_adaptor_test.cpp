@@ -5,14 +5,22 @@
 #include "BusContext.h"
 #include "MainWindow.h"
 #include "PanelProbe.h"
+#include "PortLock.h"
 #include "PrivateBus.h"
 #include "QtPrint.h"
 #include "RowNames.h"
+#include "TtyLines.h"
 #include "sim/RecordingLines.h"
 #include "sim/VirtualTime.h"
 
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -23,7 +31,10 @@ const QString kRunning = QStringLiteral("org.benchinstruments.Error.Running");
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 
 struct Instrument {
-    Instrument() {
+    // port: how the Port property reads what became of the port; "open" without it.
+    explicit Instrument(std::function<QString()> port = {}) {
+        if (port)
+            context.setPortState(std::move(port));
         time.addTimingLoop(player);
         EXPECT_TRUE(
             context.serve(bus.connect(QStringLiteral("lunnick-instrument")), QStringLiteral("Lunnick"), 1));
@@ -116,5 +127,81 @@ TEST(PeriodBus, RunsTheWaveAScriptSetAndLocksWhatTheWindowLocks) {
     EXPECT_EQ(i.lines.signalTrace(), "0101010");
     EXPECT_TRUE(waitFor([&] { return i.script.lastAnnounced("Running") == QVariant(false); }));
 }
+
+// What became of the port, as a script reads it, on real tty lines: a path that is no device, a
+// port whose lock names a running program, the system console, a pseudo-terminal (one the user may
+// not open, too), and one hung up while in use, which is announced.
+struct PortCase {
+    const char* name;
+    enum Setup { Absent, Busy, Console, Open, Denied, Gone } setup;
+    const char* state;
+    const char* said; // a part of the one line on standard error; empty: nothing is said
+};
+
+void PrintTo(const PortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PortOnTheBus : public testing::TestWithParam<PortCase> {};
+
+TEST_P(PortOnTheBus, TellsWhatBecameOfThePort) {
+    const PortCase& c = GetParam();
+    if (c.setup == PortCase::Denied && ::geteuid() == 0)
+        GTEST_SKIP() << "root may open any device";
+    int master = -1;
+    int terminal = -1;
+    char name[128] = {};
+    ASSERT_EQ(::openpty(&master, &terminal, name, nullptr, nullptr), 0);
+    QTemporaryDir folder;
+    const QString device =
+        c.setup == PortCase::Absent ? QStringLiteral("/nonexistent/ttyX9") : QString::fromLocal8Bit(name);
+    QFile consoles(folder.filePath(QStringLiteral("active")));
+    ASSERT_TRUE(consoles.open(QIODevice::WriteOnly));
+    consoles.write(c.setup == PortCase::Console ? QFileInfo(device).fileName().toLocal8Bit() + "\n"
+                                                : "tty0\n");
+    consoles.close();
+    if (c.setup == PortCase::Busy) {
+        QFile lock(folder.filePath(QString::fromStdString("LCK.." + PortLock::deviceName(name))));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("         1\n");
+    }
+    if (c.setup == PortCase::Denied)
+        ::chmod(name, 0);
+
+    TtyLines lines(device, folder.path(), true, consoles.fileName());
+    testing::internal::CaptureStderr();
+    lines.open();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (*c.said)
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    else
+        EXPECT_EQ(said, "");
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), *c.said ? 1 : 0) << said;
+
+    Instrument i([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
+    if (c.setup == PortCase::Gone) {
+        EXPECT_EQ(i.script.property("Port").toString(), "open");
+        ::close(master);
+        master = -1;
+        lines.setSignal(true);
+        EXPECT_TRUE(
+            waitFor([&] { return i.script.lastAnnounced("Port") == QVariant(QStringLiteral("gone")); }));
+    }
+    EXPECT_EQ(i.script.property("Port").toString(), c.state);
+    lines.close();
+    for (const int fd : {master, terminal})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PortOnTheBus,
+    testing::Values(PortCase{"absent", PortCase::Absent, "absent", ""},
+                    PortCase{"busy", PortCase::Busy, "busy", "names process 1, which is running"},
+                    PortCase{"console", PortCase::Console, "console", "is the system console"},
+                    PortCase{"open", PortCase::Open, "open", ""},
+                    PortCase{"denied", PortCase::Denied, "denied", "cannot be opened (Permission denied)"},
+                    PortCase{"gone", PortCase::Gone, "gone", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,8 +2,9 @@
 """A generator built for this test, bound to a link that the test points at a pseudo-terminal and to
 a lock folder of its own, is asked to end with SIGTERM at many moments from its start on: at once,
 while Qt comes up, while its window is made, once it is up. Each time it must end within 10 s,
-cleanly (or killed by the signal, which is only possible before it catches any), and leave no lock
-file behind. One run first waits until the lock file names the program, and expects a clean end.
+cleanly (or killed by the signal, which is only possible before it catches any, or by its own
+deadline a second after the signal, where coming up takes that long), and leave no lock file
+behind. One run first waits until the lock file names the program, and expects a clean end.
 
 Usage: terminate_at_start.py <program> <its device link> <its lock folder>
 """
@@ -97,7 +98,8 @@ try:
 
     for delay in (0, 0.002, 0.005, 0.01, 0.02, 0.04, 0.07, 0.1, 0.15, 0.2, 0.3, 0.5, 0.8, 1.2):
         status, said = run(delay)
-        if status not in (0, -signal.SIGTERM):
+        # 128 + SIGTERM: the program's own deadline ended it, a second on, with its port let go.
+        if status not in (0, -signal.SIGTERM, 128 + signal.SIGTERM):
             fail(f"exit status {status} on SIGTERM after {delay} s; its standard error:\n{said}")
         if leftovers():
             fail(f"left {leftovers()} in its lock folder on SIGTERM after {delay} s")

@@ -3,12 +3,14 @@
 #include "UartRegisters.h"
 #include "brenlo_port.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -86,11 +88,38 @@ Simulator& sim() {
     return instance;
 }
 
+// The UART the meter last named, for the emergency stop, which may take no lock.
+std::atomic<std::uint32_t> lastBase{0};
+std::atomic<bool> traceOn{false};
+std::atomic<bool> stopped{false};
+
+// "brenlo-sim: write 0x3FB <- 0x00" with write(2) alone, as a signal handler may.
+void traceWriteNow(std::uint32_t port, std::uint8_t value) {
+    char line[64] = "brenlo-sim: write 0x";
+    std::size_t at = 20;
+    char digits[8];
+    std::size_t count = 0;
+    do {
+        digits[count++] = "0123456789ABCDEF"[port % 16];
+        port /= 16;
+    } while (port != 0 && count < sizeof digits);
+    while (count > 0)
+        line[at++] = digits[--count];
+    for (const char c : {' ', '<', '-', ' ', '0', 'x'})
+        line[at++] = c;
+    line[at++] = "0123456789ABCDEF"[value / 16];
+    line[at++] = "0123456789ABCDEF"[value % 16];
+    line[at++] = '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, at);
+}
+
 } // namespace
 
 // Nothing to grant and no privilege to give up: the simulator only says it was asked.
 BRENLO_SIM_API int brenlo_prepare(uint32_t base) {
     const std::lock_guard lock(simMutex);
+    lastBase = base;
+    traceOn = sim().trace;
     if (sim().trace)
         std::fprintf(stderr, "brenlo-sim: prepare 0x%X\n", static_cast<unsigned>(base));
     return 0;
@@ -98,6 +127,8 @@ BRENLO_SIM_API int brenlo_prepare(uint32_t base) {
 
 BRENLO_SIM_API void DlPortWritePortUchar(uint32_t port, uint8_t value) {
     const std::lock_guard lock(simMutex);
+    lastBase = port & ~(brenlo::kRegisterCount - 1);
+    traceOn = sim().trace;
     sim().writes.emplace_back(port, value);
     if (sim().trace)
         std::fprintf(stderr, "brenlo-sim: write 0x%X <- 0x%02X\n", static_cast<unsigned>(port), value);
@@ -112,6 +143,21 @@ BRENLO_SIM_API uint8_t DlPortReadPortUchar(uint32_t port) {
         return 0;
     return static_cast<uint8_t>((s.otherBits & ~brenlo::kRingIndicator) |
                                 (s.input() ? brenlo::kRingIndicator : 0));
+}
+
+// Every UART is there and free.
+BRENLO_SIM_API int brenlo_port_state(uint32_t) {
+    return 0;
+}
+
+// The shut-down writes of the UART last named, told on standard error when tracing; no lock, as in
+// a signal handler, so they are not among the recorded writes.
+BRENLO_SIM_API void brenlo_emergency_stop(void) {
+    const std::uint32_t base = lastBase;
+    if (base == 0 || !traceOn || stopped.exchange(true))
+        return;
+    traceWriteNow(base + brenlo::kLineControl, 0);
+    traceWriteNow(base + brenlo::kModemControl, 0);
 }
 
 BRENLO_SIM_API void brenlo_sim_reset(void) {

@@ -114,7 +114,8 @@ const PortOps kFakeOps{
                 *bits = fake->modemLines;
                 return 0;
             }
-            fake->calls.push_back("TIOCMSET " + std::to_string(fd) + " " + hex(static_cast<unsigned>(*bits)));
+            const char* name = request == TIOCMBIC ? "TIOCMBIC " : "TIOCMSET ";
+            fake->calls.push_back(name + std::to_string(fd) + " " + hex(static_cast<unsigned>(*bits)));
             return fake->ioctlErrno ? fail(fake->ioctlErrno) : 0;
         },
     // A port as another program left it: a speed of its own, hardware handshaking, carrier watched.
@@ -455,6 +456,33 @@ TEST_F(UartAccessTest, TtyRouteMapsTheModemLinesOntoTheRegisters) {
     }
     EXPECT_EQ(system.calls, (std::vector<std::string>{"close 7 (locked)"}));
     EXPECT_FALSE(fs::exists(system.watchedLock));
+}
+
+// However the program ends: LCR = 0, then MCR = 0 on the direct way, DTR then RTS dropped on the tty
+// way, then the lock file removed; once, and the orderly release that may follow leaves the port
+// alone (its descriptor open, its ports granted) for the kernel to let go.
+TEST_F(UartAccessTest, TheEmergencyStopShutsTheUartDownOnce) {
+    sysfs.setConsoles("ttyS0");
+    for (const bool direct : {true, false}) {
+        system.grantErrno = direct ? 0 : EPERM;
+        system.watchedLock = sysfs.lockFile("ttyS1");
+        {
+            UartAccess uart(0x2F8, kFakeOps, sysfs.paths());
+            ASSERT_EQ(uart.route(), direct ? Route::Direct : Route::Tty);
+            system.calls.clear();
+            UartAccess::shutDownNow();
+            PortLock::releaseAllNow();
+            const std::vector<std::string> shutDown =
+                direct ? std::vector<std::string>{"outb 0x2FB 0x0", "outb 0x2FC 0x0"}
+                       : std::vector<std::string>{"TIOCMBIC 7 " + hex(TIOCM_DTR),
+                                                  "TIOCMBIC 7 " + hex(TIOCM_RTS)};
+            EXPECT_EQ(system.calls, shutDown);
+            EXPECT_FALSE(fs::exists(system.watchedLock));
+            system.calls.clear();
+            UartAccess::shutDownNow();
+        }
+        EXPECT_TRUE(system.calls.empty()) << testing::PrintToString(system.calls);
+    }
 }
 
 TEST_F(UartAccessTest, WithoutPortInstructionsTheTtyIsTheWayIn) {
