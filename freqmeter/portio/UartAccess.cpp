@@ -74,6 +74,10 @@ struct TakenWay {
     int fd = -1;
     void (*outb)(std::uint8_t value, std::uint16_t port) = nullptr;
     int (*ioctl)(int fd, unsigned long request, int* bits) = nullptr;
+    // The last values the meter wrote, -1 before any: after its own shut-down there is nothing left
+    // to undo.
+    std::atomic<int> lineControl{-1};
+    std::atomic<int> modemControl{-1};
 };
 std::array<TakenWay, 4> takenWays;
 
@@ -81,6 +85,8 @@ std::array<TakenWay, 4> takenWays;
 
 void UartAccess::shutDownNow() noexcept {
     for (TakenWay& way : takenWays) {
+        if (way.lineControl.load() == 0 && way.modemControl.load() == 0)
+            continue;
         int expected = kHeld;
         if (!way.state.compare_exchange_strong(expected, kReleasing))
             continue;
@@ -255,6 +261,8 @@ void UartAccess::keepForEmergency() {
         way.fd = fd_;
         way.outb = ops_.outb;
         way.ioctl = ops_.ioctl;
+        way.lineControl.store(-1);
+        way.modemControl.store(-1);
         way.state.store(kHeld);
         emergency::addStep(emergency::Phase::Lines, shutDownNow);
         slot_ = static_cast<int>(i);
@@ -381,6 +389,10 @@ std::uint8_t UartAccess::read(std::uint32_t port) {
 void UartAccess::write(std::uint32_t port, std::uint8_t value) {
     if (!ownPort(port))
         return;
+    if (slot_ >= 0 && (port == base_ + kLineControl || port == base_ + kModemControl)) {
+        TakenWay& way = takenWays[static_cast<std::size_t>(slot_)];
+        (port == base_ + kLineControl ? way.lineControl : way.modemControl).store(value);
+    }
     if (route_ == Route::Direct) {
         ops_.outb(value, static_cast<std::uint16_t>(port));
         return;

@@ -88,8 +88,9 @@ public:
     std::uint8_t read(std::uint32_t port);
     void write(std::uint32_t port, std::uint8_t value);
 
-    // On every UART this process reaches, unless the orderly release has claimed it: LCR = 0 then
-    // MCR = 0 on the direct way, DTR then RTS dropped on the tty way (its descriptor stays open).
+    // On every UART this process reaches, unless the orderly release has claimed it or the meter's
+    // own shut-down has written LCR = 0 and MCR = 0 last: LCR = 0 then MCR = 0 on the direct way, DTR
+    // then RTS dropped on the tty way (its descriptor stays open).
     // Async-signal-safe; the first way taken adds it to the emergency steps (EmergencyStop.h).
     static void shutDownNow() noexcept;
 

@@ -152,6 +152,9 @@ TEST_P(PortOnTheBus, TellsWhatBecameOfThePort) {
     int terminal = -1;
     char name[128] = {};
     ASSERT_EQ(::openpty(&master, &terminal, name, nullptr, nullptr), 0);
+    // Not inherited by the private bus's daemon, which would keep the pseudo-terminal from hanging up.
+    for (const int fd : {master, terminal})
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     QTemporaryDir folder;
     const QString device =
         c.setup == PortCase::Absent ? QStringLiteral("/nonexistent/ttyX9") : QString::fromLocal8Bit(name);

@@ -92,6 +92,9 @@ Simulator& sim() {
 std::atomic<std::uint32_t> lastBase{0};
 std::atomic<bool> traceOn{false};
 std::atomic<bool> stopped{false};
+// The last values written to the line and modem control registers, -1 before any.
+std::atomic<int> lineControl{-1};
+std::atomic<int> modemControl{-1};
 
 // "brenlo-sim: write 0x3FB <- 0x00" with write(2) alone, as a signal handler may.
 void traceWriteNow(std::uint32_t port, std::uint8_t value) {
@@ -129,6 +132,10 @@ BRENLO_SIM_API void DlPortWritePortUchar(uint32_t port, uint8_t value) {
     const std::lock_guard lock(simMutex);
     lastBase = port & ~(brenlo::kRegisterCount - 1);
     traceOn = sim().trace;
+    if (port % brenlo::kRegisterCount == brenlo::kLineControl)
+        lineControl = value;
+    if (port % brenlo::kRegisterCount == brenlo::kModemControl)
+        modemControl = value;
     sim().writes.emplace_back(port, value);
     if (sim().trace)
         std::fprintf(stderr, "brenlo-sim: write 0x%X <- 0x%02X\n", static_cast<unsigned>(port), value);
@@ -150,11 +157,11 @@ BRENLO_SIM_API int brenlo_port_state(uint32_t) {
     return 0;
 }
 
-// The shut-down writes of the UART last named, told on standard error when tracing; no lock, as in
-// a signal handler, so they are not among the recorded writes.
+// The shut-down writes of the UART last named, unless the meter's own came last, told on standard
+// error when tracing; no lock, as in a signal handler, so they are not among the recorded writes.
 BRENLO_SIM_API void brenlo_emergency_stop(void) {
     const std::uint32_t base = lastBase;
-    if (base == 0 || !traceOn || stopped.exchange(true))
+    if (base == 0 || !traceOn || (lineControl == 0 && modemControl == 0) || stopped.exchange(true))
         return;
     traceWriteNow(base + brenlo::kLineControl, 0);
     traceWriteNow(base + brenlo::kModemControl, 0);

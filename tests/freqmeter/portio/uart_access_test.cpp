@@ -483,6 +483,16 @@ TEST_F(UartAccessTest, TheEmergencyStopShutsTheUartDownOnce) {
         }
         EXPECT_TRUE(system.calls.empty()) << testing::PrintToString(system.calls);
     }
+    // After the meter's own shut-down there is nothing to undo.
+    system.grantErrno = 0;
+    UartAccess uart(0x2F8, kFakeOps, sysfs.paths());
+    ASSERT_EQ(uart.route(), Route::Direct);
+    uart.write(0x2FC, 0x01);
+    uart.write(0x2FB, 0x00);
+    uart.write(0x2FC, 0x00);
+    system.calls.clear();
+    UartAccess::shutDownNow();
+    EXPECT_TRUE(system.calls.empty()) << testing::PrintToString(system.calls);
 }
 
 TEST_F(UartAccessTest, WithoutPortInstructionsTheTtyIsTheWayIn) {
