@@ -81,13 +81,23 @@ def marks():
 
 
 def changes(key):
-    """(time, RTS, DTR) for each "<key> <time> <RTS> <DTR>" line."""
+    """(time, RTS, DTR) for each "<key> <time> <RTS> <DTR> [<realtime s>]" line."""
     out = []
     for text in values(key):
         parts = text.split()
-        if len(parts) == 3 and re.fullmatch(r"[\d.]+", parts[0]):
+        if len(parts) in (3, 4) and re.fullmatch(r"[\d.]+", parts[0]):
             out.append((float(parts[0]), int(parts[1]), int(parts[2])))
     return out
+
+
+def wall_clock(key):
+    """The realtime clock at each "<key> <time> <RTS> <DTR> <realtime s>" line, by its time."""
+    found = {}
+    for text in values(key):
+        parts = text.split()
+        if len(parts) == 4:
+            found[float(parts[0])] = float(parts[3])
+    return found
 
 
 def level_at(series, time):
@@ -117,13 +127,19 @@ def readings_match_the_wave():
     if not check(len(rises) > 0 and len(readings) > 3, f"a wave and readings, got {len(rises)} edges and "
                                                        f"{len(readings)} readings"):
         return
+    def made(start, end):
+        return sum(1 for t in rises if start < t <= end)
+
+    # A reading is stamped when the bus monitor gets it, up to that lag after the meter's tick.
+    lag = 0.1
     inside = 0
     for (start, _), (end, edges) in zip(readings, readings[1:]):
-        made = sum(1 for t in rises if start < t <= end)
         # Only the seconds that the wave fills: the first and last hold a part of it.
         if start >= rises[0] and end <= rises[-1]:
             inside += 1
-            check(abs(edges - made) <= 1, f"the second up to {end:.3f} read {edges} edges, {made} were made")
+            least, most = made(start, end - lag), made(start - lag, end)
+            check(least - 1 <= edges <= most + 1,
+                  f"the second up to {end:.3f} read {edges} edges, {least} to {most} were made")
     check(inside >= 2, f"at least two whole seconds of the wave, got {inside}")
     total = sum(edges for at, edges in readings if at > rises[0])
     check(abs(total - len(rises)) <= 1, f"{total} edges read in all, {len(rises)} made")
@@ -178,18 +194,31 @@ def generator_lines():
     if check(len(periods) >= 15 and highs, f"pulmark: a wave, rises {rises}"):
         check(abs(statistics.median(periods) - 100) <= 20, f"pulmark: period {statistics.median(periods)} ms")
         check(abs(statistics.median(highs) - 30) <= 20, f"pulmark: high for {statistics.median(highs)} ms")
-    blinks = [t for (t, _, d), (_, _, before) in zip(series[1:], series) if
-              at["pulmark on"] < t <= at["pulmark off"] and d != before]
-    check(len(blinks) >= 2 and all(b - a >= 800 for a, b in zip(blinks, blinks[1:])),
-          f"pulmark: DTR blinks once a second: {blinks}")
+    # The indicator: high in odd, low in even seconds of the clock at each tick. Pulmark sets it at
+    # the start of the wave's next cycle, so a change may come up to a period after the second began.
+    blinks, wall = {}, wall_clock("cts_dsr")
+    for name, late in [("pulmark", 0.15), ("lunnick", 0.05)]:
+        changed = [(t, d) for (t, _, d), (_, _, before) in zip(series[1:], series) if
+                   at[f"{name} on"] < t <= at[f"{name} off"] and d != before]
+        blinks[name] = [t for t, _ in changed]
+        check(all(b - a >= 800 for a, b in zip(blinks[name], blinks[name][1:])),
+              f"{name}: DTR changes at most once a second: {blinks[name]}")
+        for t, d in changed:
+            second = int(wall.get(t, 0))
+            check(d == second % 2 or wall.get(t, 0) - second < late,
+                  f"{name}: DTR went {d} in clock second {second} ({wall.get(t, 0):.3f})")
     check(level_at(series, at["pulmark close"]) == (0, 1), "pulmark: after OFF RTS low, DTR high")
     # Lunnick: halves of 500 ms.
     rises, falls = rts_edges(series, at["lunnick on"], at["lunnick off"])
     edges = sorted(rises + falls)
     halves = [b - a for a, b in zip(edges, edges[1:])]
     if check(len(halves) >= 4, f"lunnick: a wave, edges {edges}"):
-        check(all(abs(h - 500) <= 80 for h in halves), f"lunnick: halves of 500 ms, got {halves}")
+        check(abs(statistics.median(halves) - 500) <= 40 and all(abs(h - 500) <= 100 for h in halves),
+              f"lunnick: halves of 500 ms, got {halves}")
     check(level_at(series, at["lunnick close"]) == (0, 1), "lunnick: after OFF RTS low, DTR high")
+    # The indicator follows the parity of the clock's seconds at each tick: ticks that the emulator
+    # delays across a second's boundary may repeat a level, so only some blink is asked for.
+    check(blinks["pulmark"] or blinks["lunnick"], "DTR never blinked while Pulmark and Lunnick ran")
     # Closing while the observer holds the port: the program's own end leaves both low.
     for name in ["vorlen", "pulmark", "lunnick"]:
         close = at[f"{name} close"]

@@ -111,7 +111,10 @@ ends TERM $pid
 said next /tmp/next.err
 say "after next $(mcr)"
 
-# 2. The generators' lines, seen through the UART's loopback by an observer that holds the port.
+# 2. The generators' lines, seen through the UART's loopback by an observer that holds the port (root
+# may open a port held with TIOCEXCL). The observer changes no setting. While it holds the port a
+# program's close is not the last one, so the driver drops no line then: what the lines do at the end
+# is the program's own doing.
 case=lines
 machine_probe watch /dev/ttyS1 600000 >/tmp/watch &
 watcher=$!

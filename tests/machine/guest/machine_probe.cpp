@@ -3,7 +3,7 @@
 //
 //   machine_probe watch <tty> <ms>               loopback on, then CTS and DSR (RTS and DTR looped
 //                                                back) by TIOCMGET every millisecond; one line per
-//                                                change: "<monotonic ms> <CTS> <DSR>"
+//                                                change: "<monotonic ms> <CTS> <DSR> <realtime s>"
 //   machine_probe reg <base> <offset>            ioperm, then one inb: prints the register in hex
 //   machine_probe regwatch <base> <ms>           ioperm, then the MCR read without a pause at
 //                                                real-time priority (no open, so nothing in the
@@ -125,7 +125,8 @@ int watch(const char* tty, long ms) {
             fail("TIOCMGET");
         const int levels = ((bits & TIOCM_CTS) ? 2 : 0) | ((bits & TIOCM_DSR) ? 1 : 0);
         if (levels != last) {
-            std::printf("%.3f %d %d\n", seconds(CLOCK_MONOTONIC) * 1000.0, levels >> 1, levels & 1);
+            std::printf("%.3f %d %d %.3f\n", seconds(CLOCK_MONOTONIC) * 1000.0, levels >> 1, levels & 1,
+                        seconds(CLOCK_REALTIME));
             std::fflush(stdout);
             last = levels;
         }
