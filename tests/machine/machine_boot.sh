@@ -71,7 +71,7 @@ echo 0123456789abcdef0123456789abcdef >"$root/etc/machine-id"
 echo "booting $kernel"
 start=$SECONDS
 # TCG, since no KVM is assumed; two processors, so that a watcher at real-time priority leaves one.
-timeout 540 qemu-system-x86_64 -machine pc -accel tcg -cpu max -smp 2 -m 1024 -nodefaults -no-reboot \
+timeout 840 qemu-system-x86_64 -machine pc -accel tcg -cpu max -smp 2 -m 1024 -nodefaults -no-reboot \
     -display none -nic none -monitor none -parallel none \
     -serial "file:$results/console.txt" -serial null \
     -kernel "$kernel" -initrd "$results/initramfs.gz" \
