@@ -67,6 +67,7 @@ printf 'root:x:0:0:root:/root:/bin/sh\nbench:x:1000:1000:bench:/home/bench:/bin/
 printf 'root:x:0:\ndialout:x:20:bench\nbench:x:1000:\noutsider:x:1001:\n' >"$root/etc/group"
 echo 0123456789abcdef0123456789abcdef >"$root/etc/machine-id"
 (cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) >"$results/initramfs.gz"
+rm -rf "$root"
 
 echo "booting $kernel"
 start=$SECONDS

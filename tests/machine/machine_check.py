@@ -180,10 +180,16 @@ def generator_lines():
     series, at = changes("cts_dsr"), marks()
     for name in ["vorlen", "pulmark", "lunnick"]:
         check(level_at(series, at[f"{name} on"]) == (0, 1), f"{name}: RTS low, DTR high once up")
-    # Vorlen: "0110" once at 100 ms steps: one pulse of two steps, then the rest levels.
+    # Vorlen: "0110" once at 100 ms steps: one pulse of two steps, then the rest levels. The step
+    # after the last character raises RTS and lowers it at once as the run ends: a blip a step after
+    # the pulse, too short to be seen unless the emulator holds the program between the two.
     rises, falls = rts_edges(series, at["vorlen on"], at["vorlen close"])
-    if check(len(rises) == 1 and len(falls) == 1, f"vorlen: one RTS pulse, rises {rises} falls {falls}"):
+    if check(len(rises) in (1, 2) and len(falls) == len(rises), f"vorlen: one RTS pulse, rises {rises} falls {falls}"):
         check(abs(falls[0] - rises[0] - 200) <= 60, f"vorlen: pulse of {falls[0] - rises[0]:.0f} ms, not 200")
+        if len(rises) == 2:
+            check(abs(rises[1] - falls[0] - 100) <= 60 and falls[1] - rises[1] <= 60,
+                  f"vorlen: the end step's blip {rises[1] - falls[0]:.0f} ms after the pulse, "
+                  f"{falls[1] - rises[1]:.0f} ms long")
     dtr = [d for t, _, d in series if at["vorlen on"] < t <= at["vorlen close"]]
     check(all(dtr), "vorlen: DTR stays high through a run shorter than a second")
     check(level_at(series, at["vorlen close"]) == (0, 1), "vorlen: RTS low, DTR high at the end of the run")

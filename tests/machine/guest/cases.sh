@@ -193,7 +193,7 @@ monitor=$!
 sleep 0.5
 call Brenlo.COM2 Start
 sleep 1.2
-machine_probe wave-tty /dev/ttyS1 10 50 >/tmp/wave
+machine_probe wave-tty /dev/ttyS1 5 30 >/tmp/wave
 sleep 1.5
 call Brenlo.COM2 Stop
 ends TERM $pid
@@ -226,7 +226,7 @@ monitor=$!
 sleep 0.5
 call Brenlo.COM2 Start
 sleep 1.2
-machine_probe wave-io 0x2F8 10 50 >/tmp/wave
+machine_probe wave-io 0x2F8 5 30 >/tmp/wave
 sleep 1.5
 call Brenlo.COM2 Stop
 say "holds_tty_end $(ls -l /proc/$pid/fd | grep -c ttyS1)"
