@@ -130,16 +130,24 @@ def readings_match_the_wave():
     def made(start, end):
         return sum(1 for t in rises if start < t <= end)
 
-    # A reading is stamped when the bus monitor gets it, up to that lag after the meter's tick.
+    # Where each second ended is seen two ways, and a reading may match either: a reading is stamped
+    # when the bus monitor gets it, some 0.1 s at most after the meter's tick unless the emulator holds
+    # the bus back; and the ticks come every second on the dot, the first no earlier than the stamp
+    # that came soonest, unless the emulator holds the meter's window back.
     lag = 0.1
+    first = min(at - k for k, (at, _) in enumerate(readings))
+    grid = [first + k for k in range(len(readings))]
     inside = 0
-    for (start, _), (end, edges) in zip(readings, readings[1:]):
+    for k, ((start, _), (end, edges)) in enumerate(zip(readings, readings[1:])):
         # Only the seconds that the wave fills: the first and last hold a part of it.
         if start >= rises[0] and end <= rises[-1]:
             inside += 1
-            least, most = made(start, end - lag), made(start - lag, end)
-            check(least - 1 <= edges <= most + 1,
-                  f"the second up to {end:.3f} read {edges} edges, {least} to {most} were made")
+            stamped = (made(start, end - lag), made(start - lag, end))
+            ticked = (made(grid[k] + lag / 2, grid[k + 1] - lag / 2),
+                      made(grid[k] - lag / 2, grid[k + 1] + lag / 2))
+            check(any(least - 1 <= edges <= most + 1 for least, most in (stamped, ticked)),
+                  f"the second up to {end:.3f} read {edges} edges; made by the stamps {stamped[0]} to "
+                  f"{stamped[1]}, by the ticks {ticked[0]} to {ticked[1]}")
     check(inside >= 2, f"at least two whole seconds of the wave, got {inside}")
     total = sum(edges for at, edges in readings if at > rises[0])
     check(abs(total - len(rises)) <= 1, f"{total} edges read in all, {len(rises)} made")
