@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything from scratch and runs every test: the normal build, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of the RTF reader's fuzzer.
-# COM1 and COM2 are bound to paths that are no real port: no test ever touches a serial port. Any
+# COM1 and COM2 are bound to paths that are no real port: no test ever touches a serial port of this
+# computer. The normal build's tests include the machine tier (ctest label machine), which runs the
+# programs on the real serial driver of an emulated PC; the sanitizer build leaves it out. Any
 # compiler warning fails the build. Runs as root (CI) or as an ordinary user.
 set -euo pipefail
 cd "$(dirname "$0")/.."

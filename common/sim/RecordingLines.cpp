@@ -1,6 +1,7 @@
 #include "RecordingLines.h"
 
-RecordingLines::RecordingLines(const Clock& clock, std::size_t reserve) : clock_(clock) {
+RecordingLines::RecordingLines(const Clock& clock, std::size_t reserve, bool dtrOnOpen)
+    : clock_(clock), dtrOnOpen_(dtrOnOpen) {
     events_.reserve(reserve);
 }
 
@@ -16,6 +17,8 @@ bool RecordingLines::open() {
     if (openFails_ || vanished_ || open_)
         return open_ && !vanished_;
     open_ = true;
+    signal_ = false;
+    indicator_ = dtrOnOpen_;
     events_.push_back({clock_.monotonic(), Op::Open, false});
     return true;
 }
@@ -25,6 +28,8 @@ void RecordingLines::close() {
     if (!usable())
         return;
     open_ = false;
+    signal_ = false;
+    indicator_ = false;
     events_.push_back({clock_.monotonic(), Op::Close, false});
 }
 

@@ -21,7 +21,8 @@ public:
         bool operator==(const Event&) const = default;
     };
 
-    explicit RecordingLines(const Clock& clock, std::size_t reserve = 0);
+    // dtrOnOpen: the level DTR takes at open, as the build's real lines are configured.
+    explicit RecordingLines(const Clock& clock, std::size_t reserve = 0, bool dtrOnOpen = true);
 
     bool open() override;
     void close() override;
@@ -37,7 +38,9 @@ public:
     }
 
     bool isOpen() const { return open_ && !vanished_; }
-    // Last level driven on each line (RTS and DTR both start low, as on a closed port).
+    // The level of each line as the serial driver holds it: both low while the port is closed (the
+    // driver drops them at the last close), RTS low and DTR as configured once it is open, then the
+    // last level driven.
     bool signal() const { return signal_; }
     bool indicator() const { return indicator_; }
     const std::vector<Event>& events() const { return events_; }
@@ -56,6 +59,7 @@ private:
     std::mutex mutex_;
     std::vector<Event> events_;
     bool open_ = false;
+    bool dtrOnOpen_;
     bool openFails_ = false;
     bool vanished_ = false;
     bool signal_ = false;
