@@ -9,10 +9,10 @@
 #include "../seqgen/MainWindow.h"
 #include "AboutWindow.h"
 #include "ConverterWindow.h"
-#include "FakePortIo.h"
 #include "HelpWindow.h"
-#include "Ui.h"
-#include "VirtualRig.h"
+#include "PanelWidgets.h"
+#include "sim/FakePortIo.h"
+#include "sim/VirtualRig.h"
 #include "sim/VirtualSampling.h"
 
 #include <QApplication>

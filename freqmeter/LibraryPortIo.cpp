@@ -1,6 +1,6 @@
 #include "Capabilities.h"
 #include "MeterStart.h"
-#include "PortIo.h"
+#include "LibraryPortIo.h"
 #include "brenlo_port.h"
 
 // A library standing in for libbrenlo.so may have only the two port functions.
