@@ -9,10 +9,11 @@
 #include "../seqgen/MainWindow.h"
 #include "AboutWindow.h"
 #include "ConverterWindow.h"
-#include "FakePortIo.h"
 #include "HelpWindow.h"
-#include "Ui.h"
-#include "VirtualRig.h"
+#include "MemoryStatus.h"
+#include "PanelWidgets.h"
+#include "sim/FakePortIo.h"
+#include "sim/VirtualRig.h"
 #include "sim/VirtualSampling.h"
 
 #include <QApplication>
@@ -99,7 +100,9 @@ int main(int argc, char** argv) {
         ok &= save(form, dir, "brenlo.png");
     }
     {
-        AboutWindow about(1, vorlen::kInstrument);
+        // A fixed machine, so that the picture does not change with the memory of the one drawing it.
+        constexpr std::uint64_t kTotalBytes = 24'683'496ull * 1024;
+        AboutWindow about(1, vorlen::kInstrument, MemoryStatus{kTotalBytes, kTotalBytes / 100 * 96});
         ok &= save(about, dir, "vorlen-about.png");
         HelpWindow help(1, vorlen::kInstrument);
         ok &= save(help, dir, "vorlen-help.png");

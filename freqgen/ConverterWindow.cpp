@@ -1,6 +1,6 @@
 #include "ConverterWindow.h"
 
-#include "Ui.h"
+#include "PanelWidgets.h"
 
 namespace pulmark {
 

@@ -17,7 +17,6 @@ class ConverterWindow : public QWidget {
 public:
     explicit ConverterWindow(QWidget* parent = nullptr);
 
-    Converter& converter() { return *converter_; }
     // The converter field's cells Image6, Image7, Image8 and the unit pictures: ms Image9 and
     // Image10 underneath, Hz Image1 and Image2 on top.
     DigitCell* image(int number) const;

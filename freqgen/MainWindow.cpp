@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
 #include "Instrument.h"
-#include "Ui.h"
+#include "PanelWidgets.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldWriter.h"
+#include "Field.h"
 #include "IndicatorBlink.h"
 #include "KeypadEntry.h"
 #include "LinePlayer.h"
@@ -65,7 +65,6 @@ public:
     bool controlsEnabled() const { return controlsEnabled_; }
     // From ON until the wave has played its last cycle.
     bool running() const { return running_; }
-    bool closeRequested() const { return closeRequested_; }
 
     // The instrument's decimal text state: the entries, the shares and the half times ON derives
     // from them, and the digit the last indicator tick read.

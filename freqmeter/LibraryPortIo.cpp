@@ -1,7 +1,7 @@
+#include "LibraryPortIo.h"
 #include "Capabilities.h"
 #include "EmergencyStop.h"
 #include "MeterStart.h"
-#include "PortIo.h"
 #include "brenlo_port.h"
 
 // A library standing in for libbrenlo.so may have only the two port functions.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldWriter.h"
+#include "Field.h"
 #include "PortIo.h"
 #include "Sampler.h"
 #include "SamplingThread.h"

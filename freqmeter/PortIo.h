@@ -7,27 +7,12 @@
 namespace brenlo {
 
 // Byte access to the I/O ports of the meter's UART. The programs reach libbrenlo.so through
-// LibraryPortIo; engine tests script the registers instead.
+// LibraryPortIo (LibraryPortIo.h); engine tests script the registers instead.
 class PortIo {
 public:
     virtual ~PortIo() = default;
     virtual void write(std::uint32_t port, std::uint8_t value) = 0;
     virtual std::uint8_t read(std::uint32_t port) = 0;
 };
-
-// The port functions of whichever libbrenlo.so the loader bound (the real one, or the simulator).
-class LibraryPortIo final : public PortIo {
-public:
-    void write(std::uint32_t port, std::uint8_t value) override;
-    std::uint8_t read(std::uint32_t port) override;
-};
-
-// What became of the library's way to the UART at base, for the bus: "open", "absent", "denied",
-// "busy", "console" or "gone".
-const char* libraryPortState(std::uint32_t base);
-
-// However the program ends, the library's emergency stop (LCR = 0, then MCR = 0, its lock files
-// removed) is among the emergency steps, where the library offers one.
-void addLibraryEmergencyStop();
 
 } // namespace brenlo

@@ -4,9 +4,9 @@
 #include "HelpWindow.h"
 #include "Instrument.h"
 #include "InstrumentApp.h"
+#include "LibraryPortIo.h"
 #include "MainWindow.h"
 #include "MeterStart.h"
-#include "PortIo.h"
 #include "RealSeams.h"
 #include "SystemSamplingThread.h"
 

@@ -2,7 +2,7 @@
 
 #include "Instrument.h"
 #include "Keypad.h"
-#include "Ui.h"
+#include "PanelWidgets.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

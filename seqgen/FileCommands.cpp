@@ -1,10 +1,20 @@
 #include "FileCommands.h"
 
+#include "Instrument.h"
 #include "SequenceFile.h"
 
 #include <QFileInfo>
 
 namespace vorlen {
+
+namespace {
+
+// The caption of the error boxes, and the window caption's stem once a file button is used.
+QString programTitle() {
+    return QString::fromUtf8(kInstrument.name);
+}
+
+} // namespace
 
 FileCommands::FileCommands(SequenceDocument& document, FileDialogs& dialogs)
     : document_(document), dialogs_(dialogs) {}
@@ -12,7 +22,7 @@ FileCommands::FileCommands(SequenceDocument& document, FileDialogs& dialogs)
 void FileCommands::newFile() {
     shownFileName_.clear();
     if (onCaption)
-        onCaption(QString::fromLatin1(kProgramTitle));
+        onCaption(programTitle());
     document_.clear();
     document_.setModified(false);
 }
@@ -59,13 +69,12 @@ void FileCommands::showFileName(const QString& fileName) {
     const QString name = QFileInfo(fileName).fileName();
     shownFileName_ = name.isEmpty() ? QString() : fileName;
     if (onCaption)
-        onCaption(name.isEmpty() ? QString::fromLatin1(kProgramTitle)
-                                 : QStringLiteral("%1 - %2").arg(QLatin1String(kProgramTitle), name));
+        onCaption(name.isEmpty() ? programTitle() : QStringLiteral("%1 - %2").arg(programTitle(), name));
 }
 
 void FileCommands::showError(const QString& errorText) {
     if (!errorText.isEmpty())
-        dialogs_.showError(QString::fromLatin1(kProgramTitle), errorText);
+        dialogs_.showError(programTitle(), errorText);
 }
 
 // The platform's error box adds a full stop to the text.

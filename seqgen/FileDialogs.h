@@ -4,9 +4,6 @@
 
 namespace vorlen {
 
-// The program's title: the caption of its error boxes and the caption's stem once a file button is used.
-inline constexpr const char* kProgramTitle = "Vorlen";
-
 // Filters as the dialogs show them: the shown text, a vertical bar, the pattern. The two texts
 // differ on purpose ("Pliki"/"Plik", "(*.vrl)"/"(*vrl)").
 inline constexpr const char* kOpenFilter = "Pliki programu Vorlen (*.vrl)|*.vrl";

@@ -2,7 +2,7 @@
 
 #include "Instrument.h"
 #include "QtFileDialogs.h"
-#include "Ui.h"
+#include "PanelWidgets.h"
 
 #include <QCloseEvent>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldWriter.h"
+#include "Field.h"
 #include "IndicatorBlink.h"
 #include "KeypadEntry.h"
 #include "LinePlayer.h"

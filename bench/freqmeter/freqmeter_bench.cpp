@@ -10,9 +10,9 @@
 // frequency. Takes about 70 s.
 //   freqmeter_bench [second ticks per frequency, default 5; 1 for a quick run]
 
+#include "LibraryPortIo.h"
 #include "MainWindow.h"
 #include "MeterEngine.h"
-#include "PortIo.h"
 #include "RealSeams.h"
 #include "SystemSamplingThread.h"
 #include "UartRegisters.h"

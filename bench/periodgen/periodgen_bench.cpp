@@ -17,7 +17,7 @@
 #include "RealSeams.h"
 #include "SystemLinePlayer.h"
 #include "TimingThreadFigures.h"
-#include "Ui.h"
+#include "PanelWidgets.h"
 #include "sim/RecordingLines.h"
 
 #include <QAbstractButton>

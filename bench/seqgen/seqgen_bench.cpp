@@ -9,7 +9,7 @@
 #include "RealSeams.h"
 #include "TimingThread.h"
 #include "TimingThreadFigures.h"
-#include "Ui.h"
+#include "PanelWidgets.h"
 #include "sim/RecordingLines.h"
 
 #include <QApplication>

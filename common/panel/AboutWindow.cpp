@@ -1,6 +1,6 @@
 #include "AboutWindow.h"
 
-#include "Ui.h"
+#include "PanelWidgets.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldWriter.h"
+#include "Field.h"
 #include "Glyphs.h"
 
 #include <QLabel>

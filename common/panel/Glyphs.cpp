@@ -1,6 +1,6 @@
 #include "Glyphs.h"
 
-#include "FieldWriter.h"
+#include "Field.h"
 
 const std::array<DotRows, 10> dots::digits{{
     {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},

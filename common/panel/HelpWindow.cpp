@@ -1,6 +1,6 @@
 #include "HelpWindow.h"
 
-#include "Ui.h"
+#include "PanelWidgets.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TerminationSignals.h"
-#include "Ui.h"
+#include "PanelWidgets.h"
 
 #include <QApplication>
 #include <QTimer>

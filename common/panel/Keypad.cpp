@@ -1,6 +1,6 @@
 #include "Keypad.h"
 
-#include "Ui.h"
+#include "PanelWidgets.h"
 
 char Keypad::digitOf(int number) {
     return "7894561230"[number - 1];

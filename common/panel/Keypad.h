@@ -13,7 +13,6 @@ public:
     // top: y of the first button row inside the panel (16 in the sequence generator, 8 or 40 elsewhere).
     Keypad(QWidget* parent, const QString& eleventhCaption, int top);
 
-    QPushButton* button(int number) const { return buttons_.at(static_cast<std::size_t>(number - 1)); }
     // Enables or disables all eleven buttons.
     void setKeysEnabled(bool enabled);
     // The digit that button n (1 to 10) types.

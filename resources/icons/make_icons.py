@@ -285,25 +285,6 @@ SQUARE = [
     "................",
 ]
 
-DIAL = [
-    "................",
-    ".....kkkkkk.....",
-    "...kkWWWWWWkk...",
-    "..kWWWWkWWWWWk..",
-    ".kWkWWWkWWWWkWk.",
-    ".kWWkWWWWWWRWWk.",
-    "kWWWWWWWWWRWWWWk",
-    "kWkkWWWWWRWWWkkk",
-    "kWWWWWWWKRWWWWWk",
-    "kWWWWWWKKKWWWWWk",
-    "kWWWWWWWKWWWWWWk",
-    ".kWWWWWWWWWWWWk.",
-    ".kgggggggggggggk",
-    "..kkkkkkkkkkkkk.",
-    "................",
-    "................",
-]
-
 PAGE_QUESTION = [
     "..kkkkkkkkk.....",
     "..kWWWWWWWkk....",
@@ -570,7 +551,6 @@ def toolbar(instrument):
         "exit": p(FOOTPRINTS),
         "start": p(TRIANGLE),
         "stop": p(SQUARE),
-        "dial": p(DIAL),
         "about": p(PAGE_QUESTION),
         "help": p(BOOK),
     }

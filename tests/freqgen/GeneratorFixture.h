@@ -2,9 +2,9 @@
 
 #include "Keys.h"
 #include "LineTrace.h"
-#include "VirtualRig.h"
 #include "WaveEngine.h"
 #include "sim/SimField.h"
+#include "sim/VirtualRig.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "MainWindow.h"
 #include "PanelProbe.h"
-#include "VirtualRig.h"
+#include "sim/VirtualRig.h"
 
 #include <QLocale>
 #include <QPushButton>

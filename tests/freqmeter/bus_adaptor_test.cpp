@@ -3,8 +3,8 @@
 
 #include "BusAdaptor.h"
 #include "BusContext.h"
+#include "LibraryPortIo.h"
 #include "MainWindow.h"
-#include "PortIo.h"
 #include "PrivateBus.h"
 #include "QtPrint.h"
 #include "RowNames.h"

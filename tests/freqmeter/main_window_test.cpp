@@ -1,9 +1,9 @@
 // The meter's main window on the offscreen platform, its port reads and writes going to the
 // simulator library (this program links libbrenlo_sim.so in place of libbrenlo.so).
 
+#include "LibraryPortIo.h"
 #include "MainWindow.h"
 #include "PanelProbe.h"
-#include "PortIo.h"
 #include "QtPrint.h"
 #include "RowNames.h"
 #include "brenlo_sim.h"

@@ -1,8 +1,8 @@
 #include "MeterEngine.h"
 
-#include "FakePortIo.h"
 #include "QtPrint.h"
 #include "RowNames.h"
+#include "sim/FakePortIo.h"
 #include "sim/SimField.h"
 #include "sim/VirtualSampling.h"
 #include "sim/VirtualTime.h"

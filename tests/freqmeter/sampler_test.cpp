@@ -1,6 +1,6 @@
 #include "Sampler.h"
 
-#include "FakePortIo.h"
+#include "sim/FakePortIo.h"
 
 #include <gtest/gtest.h>
 

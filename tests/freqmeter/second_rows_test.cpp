@@ -1,6 +1,6 @@
 #include "SecondRows.h"
 
-#include "FieldWriter.h"
+#include "Field.h"
 #include "QtPrint.h"
 #include "sim/SimField.h"
 

@@ -7,10 +7,10 @@
 #include "QtPrint.h"
 #include "RowNames.h"
 #include "SequenceEngine.h"
-#include "SimEditor.h"
-#include "VirtualRig.h"
 #include "WaveEngine.h"
+#include "sim/SimEditor.h"
 #include "sim/SimField.h"
+#include "sim/VirtualRig.h"
 
 #include <gtest/gtest.h>
 

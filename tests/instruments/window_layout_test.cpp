@@ -3,11 +3,9 @@
 // enclosing element, as the layout is drawn.
 
 #include "AboutWindow.h"
-#include "FakePortIo.h"
 #include "HelpWindow.h"
 #include "QtPrint.h"
 #include "RowNames.h"
-#include "VirtualRig.h"
 #include "freqgen/ConverterWindow.h"
 #include "freqgen/Instrument.h"
 #include "freqgen/MainWindow.h"
@@ -17,6 +15,8 @@
 #include "periodgen/MainWindow.h"
 #include "seqgen/Instrument.h"
 #include "seqgen/MainWindow.h"
+#include "sim/FakePortIo.h"
+#include "sim/VirtualRig.h"
 #include "sim/VirtualSampling.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 #include "PanelProbe.h"
 #include "QtPrint.h"
-#include "VirtualRig.h"
+#include "sim/VirtualRig.h"
 
 #include <QLabel>
 #include <QPushButton>

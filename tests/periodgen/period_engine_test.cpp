@@ -3,8 +3,8 @@
 #include "PeriodEngine.h"
 #include "QtPrint.h"
 #include "RowNames.h"
-#include "VirtualRig.h"
 #include "sim/SimField.h"
+#include "sim/VirtualRig.h"
 
 #include <gtest/gtest.h>
 

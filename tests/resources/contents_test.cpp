@@ -111,7 +111,7 @@ TEST(Pictures, EveryToolbarIconHasItsGreyedVariant) {
          {"new", "open", "save", "high", "low", "single", "loop", "stored", "random", "about", "help"}},
         {"pulmark", {"exit", "high", "low", "converter", "about", "help"}},
         {"lunnick", {"exit", "high", "low", "seconds", "minutes", "about", "help"}},
-        {"brenlo", {"exit", "start", "stop", "dial", "about", "help"}},
+        {"brenlo", {"exit", "start", "stop", "about", "help"}},
     };
     for (const auto& bar : toolbars) {
         for (const char* icon : bar.icons) {

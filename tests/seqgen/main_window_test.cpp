@@ -3,7 +3,7 @@
 #include "PanelProbe.h"
 #include "QtFileDialogs.h"
 #include "QtPrint.h"
-#include "VirtualRig.h"
+#include "sim/VirtualRig.h"
 
 #include <QComboBox>
 #include <QFile>

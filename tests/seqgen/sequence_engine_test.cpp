@@ -3,9 +3,9 @@
 #include "RowNames.h"
 #include "SequenceEngine.h"
 #include "SequenceSteps.h"
-#include "SimEditor.h"
-#include "VirtualRig.h"
+#include "sim/SimEditor.h"
 #include "sim/SimField.h"
+#include "sim/VirtualRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "Ui.h"
+#include "PanelWidgets.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",

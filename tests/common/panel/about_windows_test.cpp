@@ -6,7 +6,7 @@
 #include "HelpWindow.h"
 #include "PanelProbe.h"
 #include "RowNames.h"
-#include "Ui.h"
+#include "PanelWidgets.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,5 +1,5 @@
 #include "DigitDisplay.h"
-#include "FieldWriter.h"
+#include "Field.h"
 #include "Glyphs.h"
 #include "PanelProbe.h"
 #include "QtPrint.h"

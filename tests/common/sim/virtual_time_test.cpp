@@ -85,15 +85,30 @@ TEST(VirtualTime, SecondsDigitFollowsTheWallClock) {
     EXPECT_EQ(time.secondsDigit(), 1);
 }
 
+// A timer destroyed while running, before time moves or from another timer's tick, never ticks
+// again, while the timers beside it go on.
 TEST(VirtualTime, DestroyedTimerNeverTicks) {
     VirtualTime time;
-    auto timer = time.createTimer();
-    timer->setInterval(1);
-    timer->start();
-    timer.reset();
+    int destroyedTicks = 0;
+    auto early = time.createTimer();
+    auto late = time.createTimer();
+    for (auto* timer : {early.get(), late.get()}) {
+        timer->onTimeout = [&destroyedTicks] { ++destroyedTicks; };
+        timer->setInterval(5);
+        timer->start();
+    }
+    Ticks survivor(time);
+    survivor.timer->onTimeout = [&] {
+        survivor.at.push_back(static_cast<int>(time.now() / 1ms));
+        late.reset();
+    };
+    survivor.timer->setInterval(4);
+    survivor.timer->start();
+    early.reset();
     time.advance(10ms);
     time.processEvents();
-    SUCCEED();
+    EXPECT_EQ(destroyedTicks, 0);
+    EXPECT_EQ(survivor.at, (std::vector<int>{4, 8}));
 }
 
 // A timing loop added to virtual time plays at its own deadlines, interleaved with timer ticks; its

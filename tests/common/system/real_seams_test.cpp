@@ -82,18 +82,25 @@ TEST(SystemTimer, ArmsTheLongestHalfPeriodWhole) {
     EXPECT_EQ(longTicks, 0);
 }
 
-// A wake ends the sleep it interrupts, or the next one when it comes first.
+// A wake ends the sleep it interrupts, or the next one when it comes first. The sleeps are to a
+// deadline a minute off, so a lost wake fails the test instead of holding it.
 TEST(SystemInterruptibleWaiter, AWakeEndsASleepAtOnce) {
     SystemClock clock;
     SystemInterruptibleWaiter waiter;
+    const auto sleepsFor = [&](Nanos deadline) {
+        const Nanos start = clock.monotonic();
+        waiter.sleepUntil(deadline);
+        return clock.monotonic() - start;
+    };
     waiter.wake();
-    waiter.sleepUntil(clock.monotonic() + std::chrono::hours(1));
+    EXPECT_LT(sleepsFor(clock.monotonic() + std::chrono::minutes(1)), std::chrono::seconds(10));
     std::thread other([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         waiter.wake();
     });
-    waiter.sleepUntil(Nanos::max());
+    const Nanos slept = sleepsFor(clock.monotonic() + std::chrono::minutes(1));
     other.join();
+    EXPECT_LT(slept, std::chrono::seconds(10));
 }
 
 TEST(SystemInterruptibleWaiter, SleepsUntilTheDeadline) {

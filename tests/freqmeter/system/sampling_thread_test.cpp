@@ -1,8 +1,8 @@
 #include "Sampler.h"
 #include "SystemSamplingThread.h"
 
-#include "FakePortIo.h"
 #include "RealSeams.h"
+#include "sim/FakePortIo.h"
 
 #include <gtest/gtest.h>
 

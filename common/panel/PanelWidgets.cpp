@@ -1,4 +1,4 @@
-#include "Ui.h"
+#include "PanelWidgets.h"
 
 #include <QApplication>
 #include <QFile>

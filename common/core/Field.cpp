@@ -1,4 +1,4 @@
-#include "FieldWriter.h"
+#include "Field.h"
 
 QString blankText(int cellCount) {
     return QString(cellCount, u'q');

@@ -1,0 +1,20 @@
+# Redraws the screenshots into DRAWN with TOOL and fails unless each one equals its committed twin in
+# COMMITTED, and the tool drew every committed picture.
+file(REMOVE_RECURSE ${DRAWN})
+file(MAKE_DIRECTORY ${DRAWN})
+execute_process(COMMAND ${TOOL} ${DRAWN} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "make_screenshots failed: ${result}")
+endif()
+file(GLOB committed RELATIVE ${COMMITTED} ${COMMITTED}/*.png)
+file(GLOB drawn RELATIVE ${DRAWN} ${DRAWN}/*.png)
+if(NOT committed STREQUAL drawn)
+    message(FATAL_ERROR "drew ${drawn}, committed are ${committed}")
+endif()
+foreach(name IN LISTS committed)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${COMMITTED}/${name} ${DRAWN}/${name}
+                    RESULT_VARIABLE differs)
+    if(differs)
+        message(SEND_ERROR "${name} differs from the committed picture: see ${DRAWN}/${name}")
+    endif()
+endforeach()
