@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FileCommands.h"
+#include "SequenceEdit.h"
 #include "SequenceEditor.h"
 #include "SequenceText.h"
 
-#include <QTextEdit>
 #include <functional>
 
 namespace vorlen {
@@ -13,14 +13,14 @@ namespace vorlen {
 // once per change of the text and kept, so a step costs a lookup, not a conversion of the whole text.
 class QtSequenceEditor final : public SequenceEditor, public SequenceDocument {
 public:
-    explicit QtSequenceEditor(QTextEdit* edit);
+    explicit QtSequenceEditor(SequenceEdit* edit);
 
     QString plainText() const override { return view().text(); }
     void setSelection(qsizetype start, qsizetype length) override;
     void setEnabled(bool enabled) override;
 
     QString editorText() const override;
-    void setEditorText(const QString& text) override;
+    void setEditorText(EditorText text) override;
     void clear() override;
     void setModified(bool modified) override;
 
@@ -30,7 +30,7 @@ public:
 private:
     const SequenceText& view() const;
 
-    QTextEdit* edit_;
+    SequenceEdit* edit_;
     mutable SequenceText view_;
     mutable bool stale_ = true;
 };

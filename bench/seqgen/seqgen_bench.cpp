@@ -238,7 +238,7 @@ void loadTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& 
     QCoreApplication::processEvents();
     const Nanos loaded = clock.monotonic();
     // A key typed afterwards: the length row follows the editor.
-    form.textEdit()->textCursor().insertText(QStringLiteral("1"));
+    form.textEdit()->insertText(QStringLiteral("1"));
     QCoreApplication::processEvents();
     const Nanos typed = clock.monotonic();
     std::printf("open of %-30s %8.1f ms   one key typed after it %7.1f ms   (%lld characters)\n", label,

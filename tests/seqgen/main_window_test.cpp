@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextCursor>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -64,7 +63,11 @@ struct Window : VirtualRig {
     QString step() const { return probe.cells(24, 30); }
     bool enabled(const QString& name) const { return find(name)->isEnabled(); }
     bool down(const QString& name) const { return find<QAbstractButton>(name)->isChecked(); }
-    QTextEdit* editor() const { return find<QTextEdit>(QStringLiteral("RichEdit1")); }
+    vorlen::SequenceEdit* editor() const { return find<vorlen::SequenceEdit>(QStringLiteral("RichEdit1")); }
+    // A file opens beside the event loop; the toolbar's Open has ended once it is usable again.
+    void waitForLoad() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form.fileCommands().loading(); }));
+    }
     std::string caption() const { return form.windowTitle().toStdString(); }
 };
 
@@ -109,8 +112,8 @@ TEST(SequenceWindow, OneRunOnTheDisplay) {
     EXPECT_TRUE(w.enabled("ToolButton16"));
     w.time.advance(20ms);
     EXPECT_EQ(w.step(), "      2");
-    EXPECT_EQ(w.editor()->textCursor().selectedText(), QString("1"));
-    EXPECT_EQ(w.editor()->textCursor().selectionStart(), 1);
+    EXPECT_EQ(w.editor()->selectedText(), QString("1"));
+    EXPECT_EQ(w.editor()->selectionStart(), 1);
     w.time.advance(30ms); // the end step ends the single run
     EXPECT_EQ(w.step(), "      0");
     EXPECT_TRUE(w.down("SpeedButton2"));
@@ -131,17 +134,17 @@ TEST(SequenceWindow, HighlightLandsOnThePlayedCharacterAcrossLines) {
     w.click("SpeedButton1");
     const auto selectionAfterStep = [&w] {
         w.time.advance(1s);
-        const QTextCursor c = w.editor()->textCursor();
-        return std::make_pair(c.selectionStart(), c.selectionEnd());
+        return std::make_pair(static_cast<int>(w.editor()->selectionStart()),
+                              static_cast<int>(w.editor()->selectionEnd()));
     };
     EXPECT_EQ(selectionAfterStep(), std::make_pair(0, 1));
     EXPECT_EQ(selectionAfterStep(), std::make_pair(1, 2));
     EXPECT_EQ(selectionAfterStep(), std::make_pair(2, 3)); // CR: the line break
     EXPECT_EQ(selectionAfterStep(), std::make_pair(2, 3)); // LF: the same line break
     EXPECT_EQ(selectionAfterStep(), std::make_pair(3, 4));
-    EXPECT_EQ(w.editor()->textCursor().selectedText(), QString("1"));
+    EXPECT_EQ(w.editor()->selectedText(), QString("1"));
     EXPECT_EQ(selectionAfterStep(), std::make_pair(4, 5));
-    EXPECT_EQ(w.editor()->textCursor().selectedText(), QString("0"));
+    EXPECT_EQ(w.editor()->selectedText(), QString("0"));
     EXPECT_TRUE(w.down("SpeedButton1"));
     w.time.advance(1s);
     EXPECT_TRUE(w.down("SpeedButton2"));
@@ -210,15 +213,16 @@ TEST_F(SequenceFiles, SaveNewOpenBringsTheSequenceBack) {
     answer(true, path("a.vrl"));
     w.click("ToolButton4");
     EXPECT_EQ(w.caption(), "Vorlen - a.vrl");
-    EXPECT_FALSE(w.editor()->document()->isModified());
+    EXPECT_FALSE(w.editor()->isModified());
     QTest::keyClicks(w.editor(), "1");
     w.click("ToolButton2");
     EXPECT_EQ(w.caption(), "Vorlen");
     EXPECT_EQ(text(), "");
     EXPECT_EQ(w.length(), "      0");
-    EXPECT_FALSE(w.editor()->document()->isModified());
+    EXPECT_FALSE(w.editor()->isModified());
     answer(true, path("a.vrl"));
     w.click("ToolButton3");
+    w.waitForLoad();
     EXPECT_EQ(text(), "0101");
     EXPECT_EQ(w.length(), "      4");
     EXPECT_EQ(w.caption(), "Vorlen - a.vrl");
@@ -232,6 +236,7 @@ TEST_F(SequenceFiles, PlainTextLinesBecomeEditorLines) {
     plain.close();
     answer(true, plain.fileName());
     w.click("ToolButton3");
+    w.waitForLoad();
     EXPECT_EQ(text(), "0011\n10");
     EXPECT_EQ(w.length(), "      8");
     w.lines.clear();
@@ -262,6 +267,7 @@ TEST_F(SequenceFiles, CancelledDialogsNameTheirOwnLastFile) {
     EXPECT_EQ(w.caption(), "Vorlen");
     answer(true, path("b.vrl"));
     w.click("ToolButton3");
+    w.waitForLoad();
     w.editor()->setPlainText("111");
     answer(false);
     w.click("ToolButton4");
@@ -281,10 +287,13 @@ TEST_F(SequenceFiles, FailedOpenKeepsEditorAndCaption) {
     binary.close();
     answer(true, path("missing.vrl"));
     w.click("ToolButton3");
+    w.waitForLoad();
     answer(true, dir.path());
     w.click("ToolButton3");
+    w.waitForLoad();
     answer(true, binary.fileName());
     w.click("ToolButton3");
+    w.waitForLoad();
     EXPECT_EQ(w.dialogs.errors, (std::vector<std::string>{
                                     "Vorlen: Cannot open file " + path("missing.vrl").toStdString() + ".",
                                     "Vorlen: Cannot open file " + dir.path().toStdString() + ".",
@@ -314,7 +323,7 @@ TEST_F(SequenceFiles, FailedSaveKeepsEditorCaptionAndFiles) {
                                             path("no/such/folder/x.vrl").toStdString() + ".",
                                         "Vorlen: Cannot create file " + dir.path().toStdString() + "."}));
     EXPECT_EQ(text(), "1");
-    EXPECT_TRUE(w.editor()->document()->isModified());
+    EXPECT_TRUE(w.editor()->isModified());
     EXPECT_EQ(w.caption(), "Vorlen - kept.vrl");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), before);
