@@ -131,7 +131,12 @@ void BusAdaptor::New() {
 }
 
 void BusAdaptor::Open(const QString& path) {
-    if (!absoluteOrRefused(path, context_) || !unlockedOrRefused(engine_, context_) || !notLoadingOrRefused())
+    if (!absoluteOrRefused(path, context_))
+        return;
+    if (const QFileInfo file(path); file.isFile() && file.size() > SequenceFile::maxFileBytes)
+        return context_.refuseInvalidArgument(
+            QStringLiteral("A sequence file holds at most %1 bytes").arg(SequenceFile::maxFileBytes));
+    if (!unlockedOrRefused(engine_, context_) || !notLoadingOrRefused())
         return;
     // The reply waits for the load, which runs beside the event loop.
     files_.openPath(path, [reply = context_.delayReply()](const QString& error) {
