@@ -26,7 +26,9 @@ qsizetype EditorText::lineOf(qsizetype position) const {
 }
 
 void EditorText::replace(qsizetype from, qsizetype length, QStringView with) {
-    text_.replace(from, length, with.data(), with.size());
+    // In place: a replace would build the whole text anew, on every key typed.
+    text_.remove(from, length);
+    text_.insert(from, with);
     // Lines that began inside the replaced range go; later ones move by the change in length; the new
     // text brings its own.
     const auto first = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), from);

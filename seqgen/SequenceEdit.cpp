@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 
 namespace vorlen {
 
@@ -253,6 +254,10 @@ void SequenceEdit::mouseMoveEvent(QMouseEvent* event) {
         moveCaret(positionAt(event->position().toPoint()), true);
 }
 
+void SequenceEdit::mouseReleaseEvent(QMouseEvent* event) {
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void SequenceEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty())
         insertText(event->commitString());
@@ -287,6 +292,9 @@ bool SequenceEdit::handleMoveKey(QKeyEvent* event) {
         return std::min(there.start + (caret_ - here.start), there.end);
     };
     const qsizetype page = visibleRows();
+    // The end of a row its line goes on from is before its last character: the position after it is
+    // the start of the next row.
+    const qsizetype rowEnd = here.end < text_.lineEnd(here.line) ? here.end - 1 : here.end;
     struct Move {
         QKeySequence::StandardKey plain;
         QKeySequence::StandardKey select;
@@ -303,7 +311,7 @@ bool SequenceEdit::handleMoveKey(QKeyEvent* event) {
         {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, rowMove(page)},
         {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, rowMove(-page)},
         {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, here.start},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, here.end},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, rowEnd},
         {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, 0},
         {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, text_.size()},
     };
@@ -365,6 +373,11 @@ bool SequenceEdit::handleEditKey(QKeyEvent* event) {
         return true;
     }
     return false;
+}
+
+void keepLargeTextsOnTheHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 } // namespace vorlen

@@ -48,6 +48,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -91,5 +92,12 @@ private:
     bool caretShown_ = false;
     QBasicTimer blink_;
 };
+
+// Every key typed into a sequence of millions of characters gives the engine a fresh copy of it (its
+// line breaks as CR LF). Above its default threshold the C library maps each such block anew and the
+// first touch of every page faults, which costs more than the copy (a tenth of a second for 20 MB on a
+// busy virtual machine). Called once at start, this keeps blocks up to its 32 MB limit on the heap,
+// where a freed one serves the next copy.
+void keepLargeTextsOnTheHeap();
 
 } // namespace vorlen

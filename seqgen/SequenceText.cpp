@@ -19,13 +19,6 @@ SequenceText::SequenceText(QStringView editorText) {
     text_.append(editorText.mid(from));
 }
 
-SequenceText::SequenceText(const QString& editorText) {
-    if (editorText.contains(u'\n'))
-        *this = SequenceText(QStringView(editorText));
-    else
-        text_ = editorText;
-}
-
 qsizetype SequenceText::editorPosition(qsizetype position) const {
     // Every CR before this position stands for one extra character the editor does not have; an LF
     // sits one past its CR, so it lands on the same editor position.

@@ -15,8 +15,6 @@ public:
     SequenceText() = default;
     // editorText: the editor's plain text, one '\n' per line break, one character per cursor position.
     explicit SequenceText(QStringView editorText);
-    // The same, sharing the editor's text where it has no line break (one line of millions of steps).
-    explicit SequenceText(const QString& editorText);
 
     const QString& text() const { return text_; }
     // The editor range [first, second) showing the sequence characters [start, start + length),
