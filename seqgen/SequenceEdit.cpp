@@ -376,7 +376,7 @@ bool SequenceEdit::handleEditKey(QKeyEvent* event) {
 }
 
 void keepLargeTextsOnTheHeap() {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 

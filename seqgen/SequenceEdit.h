@@ -94,10 +94,10 @@ private:
 };
 
 // Every key typed into a sequence of millions of characters gives the engine a fresh copy of it (its
-// line breaks as CR LF). Above its default threshold the C library maps each such block anew and the
-// first touch of every page faults, which costs more than the copy (a tenth of a second for 20 MB on a
-// busy virtual machine). Called once at start, this keeps blocks up to its 32 MB limit on the heap,
-// where a freed one serves the next copy.
+// line breaks as CR LF). The C library would map each such block anew, and the first touch of every
+// page of it faults, which costs more than the copy (a tenth of a second and more for 20 MB on a busy
+// virtual machine). Called once at start, this keeps every block on the heap, where a freed one serves
+// the next copy, and keeps freed memory up to 256 MB for the next.
 void keepLargeTextsOnTheHeap();
 
 } // namespace vorlen
