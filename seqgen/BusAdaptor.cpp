@@ -106,7 +106,7 @@ void BusAdaptor::SetSequence(const QString& text) {
         return context_.refuseInvalidArgument(
             QStringLiteral("A sequence holds at most %1 characters").arg(SequenceFile::maxCharacters));
     if (unlockedOrRefused(engine_, context_) && notLoadingOrRefused())
-        editor_.setEditorText(EditorText(std::move(lines)));
+        editor_.setEditorText(EditorText(lines), SequenceText(QStringView(lines)));
 }
 
 void BusAdaptor::SetRunMode(const QString& mode) {

@@ -10,6 +10,7 @@ namespace vorlen {
 struct FileCommands::Loaded {
     bool ok = false;
     EditorText text;
+    SequenceText sequence;
     QString errorText;
 };
 
@@ -47,8 +48,10 @@ void FileCommands::openPath(const QString& path, std::function<void(const QStrin
         SequenceLoad load = SequenceFile::load(path);
         loaded->ok = load.ok;
         loaded->errorText = std::move(load.errorText);
-        if (load.ok)
+        if (load.ok) {
+            loaded->sequence = SequenceText(QStringView(load.text));
             loaded->text = EditorText(std::move(load.text));
+        }
         QMetaObject::invokeMethod(
             receiver, [this, loaded, done = std::move(done)] { finishLoad(*loaded, done); },
             Qt::QueuedConnection);
@@ -57,7 +60,7 @@ void FileCommands::openPath(const QString& path, std::function<void(const QStrin
 
 void FileCommands::finishLoad(Loaded& loaded, const std::function<void(const QString&)>& done) {
     if (loaded.ok) {
-        document_.setEditorText(std::move(loaded.text));
+        document_.setEditorText(std::move(loaded.text), std::move(loaded.sequence));
         showFileName(openFileName_);
     }
     setLoading(false);

@@ -2,6 +2,7 @@
 
 #include "EditorText.h"
 #include "FileDialogs.h"
+#include "SequenceText.h"
 
 #include <QObject>
 #include <QString>
@@ -16,8 +17,10 @@ class SequenceDocument {
 public:
     virtual ~SequenceDocument() = default;
     virtual QString editorText() const = 0;
-    // Replaces the whole content in one step; the editor reports the change.
-    virtual void setEditorText(EditorText text) = 0;
+    // Replaces the whole content in one step; the editor reports the change. `sequence` is the same
+    // text as the run reads it (SequenceText(text.text())), built beforehand so that the step costs
+    // no conversion.
+    virtual void setEditorText(EditorText text, SequenceText sequence) = 0;
     virtual void clear() = 0;
     virtual void setModified(bool modified) = 0;
 };

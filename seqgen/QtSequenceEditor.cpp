@@ -12,7 +12,8 @@ QtSequenceEditor::QtSequenceEditor(SequenceEdit* edit) : edit_(edit) {
 
 const SequenceText& QtSequenceEditor::view() const {
     if (stale_) {
-        view_ = SequenceText(edit_->toPlainText());
+        view_ = handedOver_ ? std::move(*handedOver_) : SequenceText(edit_->toPlainText());
+        handedOver_.reset();
         stale_ = false;
     }
     return view_;
@@ -31,8 +32,10 @@ QString QtSequenceEditor::editorText() const {
     return edit_->toPlainText();
 }
 
-void QtSequenceEditor::setEditorText(EditorText text) {
+void QtSequenceEditor::setEditorText(EditorText text, SequenceText sequence) {
+    handedOver_ = std::move(sequence);
     edit_->setText(std::move(text));
+    handedOver_.reset();
 }
 
 void QtSequenceEditor::clear() {

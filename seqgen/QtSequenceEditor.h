@@ -6,6 +6,7 @@
 #include "SequenceText.h"
 
 #include <functional>
+#include <optional>
 
 namespace vorlen {
 
@@ -20,7 +21,7 @@ public:
     void setEnabled(bool enabled) override;
 
     QString editorText() const override;
-    void setEditorText(EditorText text) override;
+    void setEditorText(EditorText text, SequenceText sequence) override;
     void clear() override;
     void setModified(bool modified) override;
 
@@ -33,6 +34,8 @@ private:
     SequenceEdit* edit_;
     mutable SequenceText view_;
     mutable bool stale_ = true;
+    // The view of a text being handed over, taken when its change is reported.
+    mutable std::optional<SequenceText> handedOver_;
 };
 
 } // namespace vorlen

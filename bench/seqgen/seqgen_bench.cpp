@@ -300,7 +300,8 @@ void setSequenceTime(const SystemClock& clock, SystemTimerFactory& timers, QtGui
     QCoreApplication::processEvents();
     QElapsedTimer set;
     set.start();
-    form.sequenceEditor().setEditorText(vorlen::EditorText(vorlen::toEditorLineBreaks(text)));
+    const QString lines = vorlen::toEditorLineBreaks(text);
+    form.sequenceEditor().setEditorText(vorlen::EditorText(lines), vorlen::SequenceText(QStringView(lines)));
     QCoreApplication::processEvents();
     std::printf("SetSequence of %-27s %7.1f ms   a key after it %6.1f ms\n", label,
                 static_cast<double>(set.nsecsElapsed()) / 1e6, keyMs(form));
