@@ -300,8 +300,9 @@ void setSequenceTime(const SystemClock& clock, SystemTimerFactory& timers, QtGui
     QCoreApplication::processEvents();
     QElapsedTimer set;
     set.start();
-    const QString lines = vorlen::toEditorLineBreaks(text);
-    form.sequenceEditor().setEditorText(vorlen::EditorText(lines), vorlen::SequenceText(QStringView(lines)));
+    const QString editorText = vorlen::toEditorLineBreaks(text);
+    form.sequenceEditor().setEditorText(vorlen::EditorText(editorText),
+                                        vorlen::SequenceText(QStringView(editorText)));
     QCoreApplication::processEvents();
     std::printf("SetSequence of %-27s %7.1f ms   a key after it %6.1f ms\n", label,
                 static_cast<double>(set.nsecsElapsed()) / 1e6, keyMs(form));
