@@ -16,10 +16,10 @@
 #include "sim/VirtualRig.h"
 #include "sim/VirtualSampling.h"
 
+#include "SequenceEdit.h"
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QToolButton>
 #include <cstdio>
 

@@ -27,11 +27,13 @@ void BusAdaptor::enter(EntryMode mode, uint value) {
 }
 
 void BusAdaptor::On() {
-    engine_.turnOn();
+    if (context_.acceptsCall())
+        engine_.turnOn();
 }
 
 void BusAdaptor::Off() {
-    engine_.turnOff();
+    if (context_.acceptsCall())
+        engine_.turnOff();
 }
 
 void BusAdaptor::High() {

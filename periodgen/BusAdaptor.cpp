@@ -15,11 +15,13 @@ QString BusAdaptor::unit() const {
 }
 
 void BusAdaptor::On() {
-    engine_.turnOn();
+    if (context_.acceptsCall())
+        engine_.turnOn();
 }
 
 void BusAdaptor::Off() {
-    engine_.turnOff();
+    if (context_.acceptsCall())
+        engine_.turnOff();
 }
 
 void BusAdaptor::High() {

@@ -1,10 +1,24 @@
 #include "BusAdaptor.h"
 
 #include "BusContext.h"
+#include "SequenceFile.h"
 
+#include <QFileInfo>
 #include <utility>
 
 namespace vorlen {
+
+namespace {
+
+// The program's working folder is no business of a script's: a path names its file on its own.
+bool absoluteOrRefused(const QString& path, const BusContext& context) {
+    if (QFileInfo(path).isAbsolute())
+        return true;
+    context.refuseInvalidArgument(QStringLiteral("The path must be absolute"));
+    return false;
+}
+
+} // namespace
 
 BusAdaptor::BusAdaptor(BusContext& context, SequenceEngine& engine, FileCommands& files,
                        SequenceDocument& editor)
@@ -30,14 +44,9 @@ BusAdaptor::~BusAdaptor() {
     engine_.onStateChanged = std::move(mirrorState_);
 }
 
-// Read twenty times a second: the text is converted again only once the engine holds another one.
+// Read twenty times a second: the editor's own text, shared, never converted.
 QString BusAdaptor::sequence() const {
-    const QString& now = engine_.sequence();
-    if (now.constData() != crlfSequence_.constData() || now.size() != crlfSequence_.size()) {
-        crlfSequence_ = now;
-        sequence_ = QString(now).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    }
-    return sequence_;
+    return editor_.editorText();
 }
 
 QString BusAdaptor::runMode() const {
@@ -55,12 +64,21 @@ void BusAdaptor::stateChanged() {
     wasRunning_ = running;
 }
 
+bool BusAdaptor::notLoadingOrRefused() const {
+    if (!files_.loading())
+        return true;
+    context_.refuseWhileBusy(QStringLiteral("Not while a file is loading"));
+    return false;
+}
+
 void BusAdaptor::On() {
-    engine_.turnOn();
+    if (context_.acceptsCall() && notLoadingOrRefused())
+        engine_.turnOn();
 }
 
 void BusAdaptor::Off() {
-    engine_.turnOff();
+    if (context_.acceptsCall())
+        engine_.turnOff();
 }
 
 void BusAdaptor::High() {
@@ -83,8 +101,12 @@ void BusAdaptor::SetStepMs(uint ms) {
 }
 
 void BusAdaptor::SetSequence(const QString& text) {
-    if (unlockedOrRefused(engine_, context_))
-        editor_.setEditorText(text);
+    QString lines = toEditorLineBreaks(text);
+    if (lines.size() > SequenceFile::maxCharacters)
+        return context_.refuseInvalidArgument(
+            QStringLiteral("A sequence holds at most %1 characters").arg(SequenceFile::maxCharacters));
+    if (unlockedOrRefused(engine_, context_) && notLoadingOrRefused())
+        editor_.setEditorText(EditorText(lines), SequenceText(QStringView(lines)));
 }
 
 void BusAdaptor::SetRunMode(const QString& mode) {
@@ -104,19 +126,26 @@ void BusAdaptor::SetSource(const QString& source) {
 }
 
 void BusAdaptor::New() {
-    if (unlockedOrRefused(engine_, context_))
+    if (unlockedOrRefused(engine_, context_) && notLoadingOrRefused())
         files_.newFile();
 }
 
 void BusAdaptor::Open(const QString& path) {
-    if (!unlockedOrRefused(engine_, context_))
+    if (!absoluteOrRefused(path, context_))
         return;
-    if (const QString error = files_.openPath(path); !error.isEmpty())
-        context_.refuse(busErrorName("File"), error);
+    if (const QFileInfo file(path); file.isFile() && file.size() > SequenceFile::maxFileBytes)
+        return context_.refuseInvalidArgument(
+            QStringLiteral("A sequence file holds at most %1 bytes").arg(SequenceFile::maxFileBytes));
+    if (!unlockedOrRefused(engine_, context_) || !notLoadingOrRefused())
+        return;
+    // The reply waits for the load, which runs beside the event loop.
+    files_.openPath(path, [reply = context_.delayReply()](const QString& error) {
+        error.isEmpty() ? reply.succeed() : reply.refuse(busErrorName("File"), error);
+    });
 }
 
 void BusAdaptor::Save(const QString& path) {
-    if (!unlockedOrRefused(engine_, context_))
+    if (!absoluteOrRefused(path, context_) || !unlockedOrRefused(engine_, context_) || !notLoadingOrRefused())
         return;
     if (const QString error = files_.savePath(path); !error.isEmpty())
         context_.refuse(busErrorName("File"), error);

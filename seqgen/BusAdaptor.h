@@ -12,7 +12,9 @@ namespace vorlen {
 
 // The sequence generator on the session bus, interface <prefix>.Vorlen: the same engine calls as
 // the keypad, the toolbar and ON/OFF, and the same file code as the file buttons, with a path in
-// place of the dialog. What a run locks is refused with <prefix>.Error.Running while it lasts.
+// place of the dialog (an absolute path). What a run locks is refused with <prefix>.Error.Running
+// while it lasts; ON and the file calls with <prefix>.Error.Busy while a file loads, and every call
+// while a modal dialog of the program is open.
 class BusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Vorlen")
@@ -50,7 +52,8 @@ public slots:
     void Low();
     // 0 as "Del"; 1 to 3600000 as "Del" and the digits typed.
     void SetStepMs(uint ms);
-    // "\n", "\r\n" and "\r" each become one line break of the editor.
+    // "\n", "\r\n" and "\r" each become one line break of the editor; at most
+    // SequenceFile::maxCharacters characters, so counted.
     void SetSequence(const QString& text);
     void SetRunMode(const QString& mode);  // "single" or "loop"
     void SetSource(const QString& source); // "stored" or "random"
@@ -64,6 +67,8 @@ signals:
 
 private:
     void stateChanged();
+    // False, and the call refused as busy, while a file is loading into the editor.
+    bool notLoadingOrRefused() const;
 
     BusContext& context_;
     SequenceEngine& engine_;
@@ -72,9 +77,6 @@ private:
     // The window's own reaction to a change of the engine's state, which runs first.
     std::function<void()> mirrorState_;
     bool wasRunning_ = false;
-    // The engine's sequence as last converted, and what it became.
-    mutable QString crlfSequence_;
-    mutable QString sequence_;
 };
 
 } // namespace vorlen

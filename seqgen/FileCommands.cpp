@@ -4,6 +4,7 @@
 #include "SequenceFile.h"
 
 #include <QFileInfo>
+#include <utility>
 
 namespace vorlen {
 
@@ -16,8 +17,21 @@ QString programTitle() {
 
 } // namespace
 
+struct FileCommands::Loaded {
+    bool ok = false;
+    EditorText text;
+    SequenceText sequence;
+    QString errorText;
+};
+
 FileCommands::FileCommands(SequenceDocument& document, FileDialogs& dialogs)
-    : document_(document), dialogs_(dialogs) {}
+    : document_(document), dialogs_(dialogs), receiver_(std::make_unique<QObject>()) {
+    loader_.setMaxThreadCount(1);
+}
+
+FileCommands::~FileCommands() {
+    loader_.waitForDone();
+}
 
 void FileCommands::newFile() {
     shownFileName_.clear();
@@ -32,17 +46,42 @@ void FileCommands::openFile() {
     // A cancelled dialog still names the file last chosen in it.
     if (!choice.confirmed)
         return showFileName(openFileName_);
-    showError(openPath(choice.fileName));
+    openPath(choice.fileName, [this](const QString& errorText) { showError(errorText); });
 }
 
-QString FileCommands::openPath(const QString& path) {
+void FileCommands::openPath(const QString& path, std::function<void(const QString&)> done) {
     openFileName_ = path;
-    const SequenceLoad loaded = SequenceFile::load(openFileName_);
-    if (!loaded.ok)
-        return errorBoxText(loaded.errorText);
-    document_.setEditorText(loaded.text);
-    showFileName(openFileName_);
-    return {};
+    setLoading(true);
+    QObject* receiver = receiver_.get();
+    loader_.start([this, path, receiver, done = std::move(done)]() mutable {
+        auto loaded = std::make_shared<Loaded>();
+        SequenceLoad load = SequenceFile::load(path);
+        loaded->ok = load.ok;
+        loaded->errorText = std::move(load.errorText);
+        if (load.ok) {
+            loaded->sequence = SequenceText(QStringView(load.text));
+            loaded->text = EditorText(std::move(load.text));
+        }
+        QMetaObject::invokeMethod(
+            receiver, [this, loaded, done = std::move(done)] { finishLoad(*loaded, done); },
+            Qt::QueuedConnection);
+    });
+}
+
+void FileCommands::finishLoad(Loaded& loaded, const std::function<void(const QString&)>& done) {
+    if (loaded.ok) {
+        document_.setEditorText(std::move(loaded.text), std::move(loaded.sequence));
+        showFileName(openFileName_);
+    }
+    setLoading(false);
+    if (done)
+        done(loaded.ok ? QString() : errorBoxText(loaded.errorText));
+}
+
+void FileCommands::setLoading(bool loading) {
+    loading_ = loading;
+    if (onLoadingChanged)
+        onLoadingChanged();
 }
 
 void FileCommands::saveFile() {

@@ -30,7 +30,7 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, Time
 
     buildToolBar();
 
-    textEdit_ = new QTextEdit(this);
+    textEdit_ = new SequenceEdit(this);
     textEdit_->setObjectName(QStringLiteral("RichEdit1"));
     textEdit_->setAccessibleName(QStringLiteral("Sekwencja"));
     textEdit_->setGeometry(0, 28, 305, 109);
@@ -39,10 +39,6 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, Time
     textEdit_->setFont(courier);
     textEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    textEdit_->setLineWrapMode(QTextEdit::WidgetWidth);
-    // A sequence is one long word: breaking it anywhere keeps the layout linear in its length, where
-    // looking for a word boundary first makes a long line's layout quadratic (a 1 MB line took minutes).
-    textEdit_->setWordWrapMode(QTextOption::WrapAnywhere);
     // The step being played stays highlighted while the focus is elsewhere (the editor is disabled then).
     QPalette palette = textEdit_->palette();
     for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
@@ -139,6 +135,7 @@ void MainWindow::connectControls() {
     editor_->onChange = [engine] { engine->sequenceChanged(); };
     engine_->onStateChanged = [this] { mirrorState(); };
     files_->onCaption = [this](const QString& caption) { setWindowTitle(caption); };
+    files_->onLoadingChanged = [this] { mirrorState(); };
 
     const auto onClick = [this](QAbstractButton* button, auto handler) {
         connect(button, &QAbstractButton::clicked, this, handler);
@@ -171,9 +168,18 @@ void MainWindow::mirrorState() {
     const bool enabled = engine_->controlsEnabled();
     keypad_->setKeysEnabled(enabled);
     // A run locks these; About, Help and OFF stay usable.
-    for (QToolButton* button : {newButton_, openButton_, saveButton_, highButton_, lowButton_,
-                                singleRunButton_, loopRunButton_, storedSequenceButton_, randomBitsButton_})
+    for (QToolButton* button : {highButton_, lowButton_, singleRunButton_, loopRunButton_,
+                                storedSequenceButton_, randomBitsButton_})
         button->setEnabled(enabled);
+    // A run locks the file buttons too. A load in progress is about to replace the editor's text:
+    // nothing may play or change it before. A run and a load never overlap (Open is locked during a
+    // run, ON during a load).
+    const bool loading = files_->loading();
+    for (QToolButton* button : {newButton_, openButton_, saveButton_})
+        button->setEnabled(enabled && !loading);
+    onButton_->setEnabled(!loading);
+    if (enabled)
+        textEdit_->setEnabled(!loading);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -6,11 +6,11 @@
 #include "Keypad.h"
 #include "QtSequenceEditor.h"
 #include "Seams.h"
+#include "SequenceEdit.h"
 #include "SequenceEngine.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
 #include <memory>
@@ -34,7 +34,7 @@ public:
 
     SequenceEngine& engine() { return *engine_; }
     const GlyphStrip& glyphs() const { return glyphs_; }
-    QTextEdit* textEdit() const { return textEdit_; }
+    SequenceEdit* textEdit() const { return textEdit_; }
     // What a step draws into: the step row and the editor's highlight.
     DigitField& stepField() { return *stepField_; }
     QtSequenceEditor& sequenceEditor() { return *editor_; }
@@ -57,7 +57,7 @@ private:
     void mirrorState();
 
     GlyphStrip glyphs_;
-    QTextEdit* textEdit_ = nullptr;
+    SequenceEdit* textEdit_ = nullptr;
     Keypad* keypad_ = nullptr;
     QToolButton* newButton_ = nullptr;
     QToolButton* openButton_ = nullptr;

@@ -1,12 +1,9 @@
 #include "QtSequenceEditor.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
-
 namespace vorlen {
 
-QtSequenceEditor::QtSequenceEditor(QTextEdit* edit) : edit_(edit) {
-    QObject::connect(edit_, &QTextEdit::textChanged, edit_, [this] {
+QtSequenceEditor::QtSequenceEditor(SequenceEdit* edit) : edit_(edit) {
+    QObject::connect(edit_, &SequenceEdit::textChanged, edit_, [this] {
         stale_ = true;
         if (onChange)
             onChange();
@@ -15,8 +12,8 @@ QtSequenceEditor::QtSequenceEditor(QTextEdit* edit) : edit_(edit) {
 
 const SequenceText& QtSequenceEditor::view() const {
     if (stale_) {
-        // toPlainText has one character per cursor position, line breaks as '\n'.
-        view_ = SequenceText(edit_->document()->toPlainText());
+        view_ = handedOver_ ? std::move(*handedOver_) : SequenceText(edit_->toPlainText());
+        handedOver_.reset();
         stale_ = false;
     }
     return view_;
@@ -24,10 +21,7 @@ const SequenceText& QtSequenceEditor::view() const {
 
 void QtSequenceEditor::setSelection(qsizetype start, qsizetype length) {
     const auto [first, last] = view().editorRange(start, length);
-    QTextCursor cursor(edit_->document());
-    cursor.setPosition(static_cast<int>(first));
-    cursor.setPosition(static_cast<int>(last), QTextCursor::KeepAnchor);
-    edit_->setTextCursor(cursor);
+    edit_->setSelection(first, last);
 }
 
 void QtSequenceEditor::setEnabled(bool enabled) {
@@ -35,11 +29,13 @@ void QtSequenceEditor::setEnabled(bool enabled) {
 }
 
 QString QtSequenceEditor::editorText() const {
-    return edit_->document()->toPlainText();
+    return edit_->toPlainText();
 }
 
-void QtSequenceEditor::setEditorText(const QString& text) {
-    edit_->setPlainText(text);
+void QtSequenceEditor::setEditorText(EditorText text, SequenceText sequence) {
+    handedOver_ = std::move(sequence);
+    edit_->setText(std::move(text));
+    handedOver_.reset();
 }
 
 void QtSequenceEditor::clear() {
@@ -47,7 +43,7 @@ void QtSequenceEditor::clear() {
 }
 
 void QtSequenceEditor::setModified(bool modified) {
-    edit_->document()->setModified(modified);
+    edit_->setModified(modified);
 }
 
 } // namespace vorlen

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "FileCommands.h"
+#include "SequenceEdit.h"
 #include "SequenceEditor.h"
 #include "SequenceText.h"
 
-#include <QTextEdit>
 #include <functional>
+#include <optional>
 
 namespace vorlen {
 
@@ -13,14 +14,14 @@ namespace vorlen {
 // once per change of the text and kept, so a step costs a lookup, not a conversion of the whole text.
 class QtSequenceEditor final : public SequenceEditor, public SequenceDocument {
 public:
-    explicit QtSequenceEditor(QTextEdit* edit);
+    explicit QtSequenceEditor(SequenceEdit* edit);
 
     QString plainText() const override { return view().text(); }
     void setSelection(qsizetype start, qsizetype length) override;
     void setEnabled(bool enabled) override;
 
     QString editorText() const override;
-    void setEditorText(const QString& text) override;
+    void setEditorText(EditorText text, SequenceText sequence) override;
     void clear() override;
     void setModified(bool modified) override;
 
@@ -30,9 +31,11 @@ public:
 private:
     const SequenceText& view() const;
 
-    QTextEdit* edit_;
+    SequenceEdit* edit_;
     mutable SequenceText view_;
     mutable bool stale_ = true;
+    // The view of a text being handed over, taken when its change is reported.
+    mutable std::optional<SequenceText> handedOver_;
 };
 
 } // namespace vorlen

@@ -8,13 +8,15 @@ SequenceText::SequenceText(QStringView editorText) {
     const auto breakCount = std::count(editorText.begin(), editorText.end(), u'\n');
     text_.reserve(editorText.size() + breakCount);
     breaks_.reserve(static_cast<std::size_t>(breakCount));
-    for (QChar c : editorText) {
-        if (c == u'\n') {
-            breaks_.push_back(text_.size());
-            text_.append(u'\r');
-        }
-        text_.append(c);
+    // Whole lines at a time: a 10 MB text has a hundred thousand of them.
+    qsizetype from = 0;
+    for (qsizetype at = editorText.indexOf(u'\n'); at >= 0; at = editorText.indexOf(u'\n', from)) {
+        text_.append(editorText.mid(from, at - from));
+        breaks_.push_back(text_.size());
+        text_.append(u"\r\n");
+        from = at + 1;
     }
+    text_.append(editorText.mid(from));
 }
 
 qsizetype SequenceText::editorPosition(qsizetype position) const {

@@ -6,10 +6,12 @@
 #include "InstrumentApp.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
+#include "SequenceEdit.h"
 #include "SystemLinePlayer.h"
 #include "TtyLines.h"
 
 int main(int argc, char** argv) {
+    vorlen::keepLargeTextsOnTheHeap();
     return runInstrument(argc, argv, [] {
         SystemSeams seams;
         TtyLines lines(QStringLiteral(SERIAL_DEVICE), QStringLiteral(LOCK_DIRECTORY),

@@ -1,20 +1,25 @@
 // Speed of the sequence generator: step timing through the real engine, line player, timing thread
 // and Qt event loop beside a bare absolute-deadline loop, the cost of a step's drawing on the real
-// window, and loading a 10 MB sequence file. SEQGEN_BENCH_QUICK=1 (or --quick) makes a short smoke run;
-// BENCH_SECONDS sets the length of each step-timing case, BENCH_TIMING_ONLY=1 runs only the 1 ms one.
-// Where the timing thread ran under real time, a bare loop under the same scheduling runs as well.
+// window, and opening sequences of 10 MiB (one line, many lines, RTF) and of the size limit.
+// SEQGEN_BENCH_QUICK=1 (or --quick) makes a short smoke run; BENCH_SECONDS sets the length of each
+// step-timing case, BENCH_TIMING_ONLY=1 runs only the 1 ms one. Where the timing thread ran under real time,
+// a bare loop under the same scheduling runs as well.
 #include "FileDialogs.h"
 #include "LinePlayer.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
+#include "RtfWriter.h"
+#include "SequenceFile.h"
 #include "TimingThread.h"
 #include "TimingThreadFigures.h"
 #include "PanelWidgets.h"
 #include "sim/RecordingLines.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/prctl.h>
@@ -24,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -217,7 +223,44 @@ void drawingCost(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueu
     std::printf("step drawing, %-30s %7.1f us   with the repaint %7.1f us\n", label, bare, painted);
 }
 
-// Open of a 10 MB file through the window: read, into the editor, length row, first paint.
+// The longest the event loop went without running while `work` ran and until `done`: a 2 ms timer
+// notes each time it gets through.
+template <class Work> double longestGapMs(Work work, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        last = clock.nsecsElapsed();
+    });
+    tick.start(2);
+    work();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+    return static_cast<double>(std::max(longest, clock.nsecsElapsed() - last)) / 1e6;
+}
+
+// A key typed at the end of the editor, until the event loop is idle again (the length row and the
+// editor's repaint included): the longest of five keys in a row.
+double keyMs(vorlen::MainWindow& form) {
+    QTest::keyClick(form.textEdit(), Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    qint64 longest = 0;
+    for (int key = 0; key < 5; ++key) {
+        QElapsedTimer typed;
+        typed.start();
+        QTest::keyClick(form.textEdit(), Qt::Key_1);
+        QCoreApplication::processEvents();
+        longest = std::max(longest, typed.nsecsElapsed());
+    }
+    return static_cast<double>(longest) / 1e6;
+}
+
+// Open through the window's toolbar, from the click until the text is in and painted: read, decode
+// and index beside the event loop, the hand-over, the length row and the first paint.
 void loadTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui,
               const QByteArray& content, const char* label) {
     QTemporaryDir dir;
@@ -233,17 +276,36 @@ void loadTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& 
     vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
     form.show();
     QCoreApplication::processEvents();
-    const Nanos start = clock.monotonic();
-    form.findChild<QAbstractButton*>(QStringLiteral("ToolButton3"))->click();
+    QElapsedTimer opened;
+    opened.start();
+    const double gap =
+        longestGapMs([&] { form.findChild<QAbstractButton*>(QStringLiteral("ToolButton3"))->click(); },
+                     [&] { return !form.fileCommands().loading(); });
+    const double openMs = static_cast<double>(opened.nsecsElapsed()) / 1e6;
+    std::printf("open of %-34s %7.1f ms   longest event-loop gap %6.1f ms   a key after it %6.1f ms   "
+                "(%lld characters)\n",
+                label, openMs, gap, keyMs(form), static_cast<long long>(form.textEdit()->text().size()));
+}
+
+// SetSequence's work on the GUI thread once the bus has delivered the text: line breaks, index,
+// hand-over, length row, paint.
+void setSequenceTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui,
+                     const QString& text, const char* label) {
+    RecordingLines lines(clock);
+    SystemInterruptibleWaiter waiter;
+    LinePlayer player(lines, clock, waiter, gui);
+    FixedDialogs dialogs;
+    vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
+    form.show();
     QCoreApplication::processEvents();
-    const Nanos loaded = clock.monotonic();
-    // A key typed afterwards: the length row follows the editor.
-    form.textEdit()->textCursor().insertText(QStringLiteral("1"));
+    QElapsedTimer set;
+    set.start();
+    const QString editorText = vorlen::toEditorLineBreaks(text);
+    form.sequenceEditor().setEditorText(vorlen::EditorText(editorText),
+                                        vorlen::SequenceText(QStringView(editorText)));
     QCoreApplication::processEvents();
-    const Nanos typed = clock.monotonic();
-    std::printf("open of %-30s %8.1f ms   one key typed after it %7.1f ms   (%lld characters)\n", label,
-                micros(loaded - start) / 1000.0, micros(typed - loaded) / 1000.0,
-                static_cast<long long>(form.engine().sequence().size()));
+    std::printf("SetSequence of %-27s %7.1f ms   a key after it %6.1f ms\n", label,
+                static_cast<double>(set.nsecsElapsed()) / 1e6, keyMs(form));
 }
 
 } // namespace
@@ -252,6 +314,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // As the program does.
+    vorlen::keepLargeTextsOnTheHeap();
     QApplication app(argc, argv);
     installFontSubstitutions();
     QApplication::setFont(panelFont());
@@ -261,36 +325,49 @@ int main(int argc, char** argv) {
     const bool quick = !qEnvironmentVariableIsEmpty("SEQGEN_BENCH_QUICK") ||
                        (argc > 1 && std::strcmp(argv[1], "--quick") == 0);
     const bool timingOnly = !qEnvironmentVariableIsEmpty("BENCH_TIMING_ONLY");
+    const bool openOnly = !qEnvironmentVariableIsEmpty("BENCH_OPEN_ONLY");
     const Nanos caseLength =
         std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(benchSeconds(quick ? 0.3 : 3.0)));
 
-    std::printf(
-        "Loop of \"01\" through engine, line player, timing thread and Qt event loop (edges stamped on "
-        "RTS), beside a bare clock_nanosleep loop:\n");
-    for (const int periodMs : {1, 10, 100}) {
-        if (timingOnly && periodMs != 1)
-            continue;
-        stepTiming(clock, timers, gui, periodMs,
-                   periodMs == 100 && !quick ? std::max(caseLength, Nanos(5s)) : caseLength);
+    if (!openOnly) {
+        std::printf("Loop of \"01\" through engine, line player, timing thread and Qt event loop (edges "
+                    "stamped on RTS), beside a bare clock_nanosleep loop:\n");
+        for (const int periodMs : {1, 10, 100}) {
+            if (timingOnly && periodMs != 1)
+                continue;
+            stepTiming(clock, timers, gui, periodMs,
+                       periodMs == 100 && !quick ? std::max(caseLength, Nanos(5s)) : caseLength);
+        }
+        if (quick || timingOnly)
+            return 0;
+
+        QString lines;
+        for (int i = 0; i < 20; ++i)
+            lines += QStringLiteral("0110100110010110\n");
+        QString tenMegabytes;
+        while (tenMegabytes.size() < 10'000'000)
+            tenMegabytes += QString(78, u'1') + u'\n';
+        drawingCost(clock, timers, gui, lines, 20000, "340-character text:");
+        drawingCost(clock, timers, gui, tenMegabytes, 2000, "10 MB text, 80-column lines:");
+        drawingCost(clock, timers, gui, QString(10'000'000, u'1'), 20, "10 MB text, one line:");
     }
-    if (quick || timingOnly)
-        return 0;
 
-    QString lines;
-    for (int i = 0; i < 20; ++i)
-        lines += QStringLiteral("0110100110010110\n");
-    QString tenMegabytes;
-    while (tenMegabytes.size() < 10'000'000)
-        tenMegabytes += QString(78, u'1') + u'\n';
-    drawingCost(clock, timers, gui, lines, 20000, "340-character text:");
-    drawingCost(clock, timers, gui, tenMegabytes, 2000, "10 MB text, 80-column lines:");
-    drawingCost(clock, timers, gui, QString(10'000'000, u'1'), 20, "10 MB text, one line:");
-
-    QByteArray oneLine(10'000'000, '0');
+    constexpr int kTenMiB = 10 << 20;
+    QByteArray oneLine(kTenMiB, '0');
     QByteArray shortLines;
-    while (shortLines.size() < 10'000'000)
+    while (shortLines.size() < kTenMiB)
         shortLines += QByteArray(78, '1') + "\r\n";
-    loadTime(clock, timers, gui, oneLine, "10 MB of plain text, one line:");
-    loadTime(clock, timers, gui, shortLines, "10 MB of plain text, 80-column:");
+    QString rtfText;
+    while (rtfText.size() < kTenMiB)
+        rtfText += QString(79, u'1') + u'\n';
+    for (int run = 0; run < 3; ++run) {
+        loadTime(clock, timers, gui, oneLine, "10 MiB of plain text, one line:");
+        loadTime(clock, timers, gui, shortLines, "10 MiB of plain text, 80-column:");
+        loadTime(clock, timers, gui, vorlen::RtfWriter::write(rtfText), "10 MiB of RTF, 80-column:");
+        loadTime(clock, timers, gui, QByteArray(vorlen::SequenceFile::maxFileBytes - 5, '1'),
+                 "16 MiB (the limit), one line:");
+        setSequenceTime(clock, timers, gui, QString(kTenMiB, u'1'), "10 MiB, one line:");
+        setSequenceTime(clock, timers, gui, QString::fromLatin1(shortLines), "10 MiB, 80-column:");
+    }
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QGuiApplication>
+#include <utility>
 
 QString busInterfaceName(const QString& instrument) {
     return QStringLiteral("%1.%2").arg(QLatin1String(kBusPrefix), instrument);
@@ -52,4 +54,31 @@ void BusContext::refuseInvalidArgument(const QString& text) const {
 
 void BusContext::refuseWhileRunning() const {
     sendErrorReply(busErrorName("Running"), QStringLiteral("Not while a run is on"));
+}
+
+void BusContext::refuseWhileBusy(const QString& text) const {
+    sendErrorReply(busErrorName("Busy"), text);
+}
+
+bool BusContext::acceptsCall() const {
+    if (QGuiApplication::modalWindow() == nullptr)
+        return true;
+    refuseWhileBusy(QStringLiteral("Not while a dialog of the program is open"));
+    return false;
+}
+
+DelayedReply BusContext::delayReply() const {
+    setDelayedReply(true);
+    return {connection(), message()};
+}
+
+DelayedReply::DelayedReply(QDBusConnection connection, QDBusMessage call)
+    : connection_(std::move(connection)), call_(std::move(call)) {}
+
+void DelayedReply::succeed() const {
+    connection_.send(call_.createReply());
+}
+
+void DelayedReply::refuse(const QString& errorName, const QString& text) const {
+    connection_.send(call_.createErrorReply(errorName, text));
 }

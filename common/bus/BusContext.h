@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -17,6 +18,18 @@ inline constexpr const char* kBusObjectPath = "/Instrument";
 QString busInterfaceName(const QString& instrument);
 QString busServiceName(const QString& instrument, int comPort);
 QString busErrorName(const char* error);
+
+// The answer to a call that ends later (a file still loading): sent once, as a reply or an error.
+class DelayedReply {
+public:
+    DelayedReply(QDBusConnection connection, QDBusMessage call);
+    void succeed() const;
+    void refuse(const QString& errorName, const QString& text) const;
+
+private:
+    QDBusConnection connection_;
+    QDBusMessage call_;
+};
 
 // The object an instrument's adaptor hangs from. Qt finds a call's context on an adaptor's parent,
 // so the adaptor refuses a call through this one: the error goes back in place of the reply.
@@ -46,15 +59,25 @@ public:
     void refuseInvalidArgument(const QString& text) const;
     // The window locks this while a run is on.
     void refuseWhileRunning() const;
+    // The program is busy with something this call would disturb (a file still loading).
+    void refuseWhileBusy(const QString& text) const;
+    // False, and the call in progress refused as busy, while one of the program's own modal dialogs
+    // is open: the dialog's event loop delivers the call, and the user is in the middle of a choice
+    // (a file dialog, an error box) that the call must not change under them.
+    bool acceptsCall() const;
+    // The call in progress is answered later, through the reply returned.
+    DelayedReply delayReply() const;
 
 private:
     PropertyPublisher properties_;
     std::function<QString()> portState_;
 };
 
-// What the window locks while a run is on: true while the engine's controls are enabled; otherwise
-// the call in progress is refused as the window would refuse the click.
+// What the window locks while a run is on: true while the engine's controls are enabled (and no modal
+// dialog is open); otherwise the call in progress is refused as the window would refuse the click.
 template <class Engine> bool unlockedOrRefused(const Engine& engine, const BusContext& context) {
+    if (!context.acceptsCall())
+        return false;
     if (engine.controlsEnabled())
         return true;
     context.refuseWhileRunning();

@@ -23,24 +23,6 @@ QString cannotCreate(const QString& path) {
     return QStringLiteral("Cannot create file %1").arg(QFileInfo(path).absoluteFilePath());
 }
 
-// CR LF, LF and a lone CR each become one "\n", in one pass (a 10 MB file has 100 000 of them).
-QString editorLineBreaks(QString text) {
-    QChar* out = text.data();
-    const QChar* in = out;
-    const QChar* const end = in + text.size();
-    while (in != end) {
-        if (*in == u'\r') {
-            *out++ = u'\n';
-            if (++in != end && *in == u'\n')
-                ++in;
-        } else {
-            *out++ = *in++;
-        }
-    }
-    text.truncate(out - text.constData());
-    return text;
-}
-
 std::optional<QString> decodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes) {
     if (encoding != QStringConverter::Utf8 && bytes.size() % 2 != 0)
         return std::nullopt; // a stateless decoder would drop the odd byte silently
@@ -66,10 +48,29 @@ std::optional<QString> plainText(QByteArrayView bytes) {
     }
     if (!text || text->contains(QChar(0)))
         return std::nullopt;
-    return editorLineBreaks(std::move(*text));
+    return toEditorLineBreaks(std::move(*text));
 }
 
 } // namespace
+
+QString toEditorLineBreaks(QString text) {
+    if (!text.contains(u'\r'))
+        return text;
+    QChar* out = text.data();
+    const QChar* in = out;
+    const QChar* const end = in + text.size();
+    while (in != end) {
+        if (*in == u'\r') {
+            *out++ = u'\n';
+            if (++in != end && *in == u'\n')
+                ++in;
+        } else {
+            *out++ = *in++;
+        }
+    }
+    text.truncate(out - text.constData());
+    return text;
+}
 
 SequenceLoad SequenceFile::load(const QString& path) {
     const QFileInfo info(path);

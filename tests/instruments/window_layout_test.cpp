@@ -22,7 +22,6 @@
 #include <QAccessible>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -357,7 +356,7 @@ TEST_P(WindowLayout, AccessibleNamesSayWhatEachControlIs) {
         }
     }
     if (GetParam().name == "vorlen_main") {
-        auto* editor = window->findChild<QTextEdit*>(QStringLiteral("RichEdit1"));
+        auto* editor = window->findChild<vorlen::SequenceEdit*>(QStringLiteral("RichEdit1"));
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name),
                   QStringLiteral("Sekwencja"));

@@ -7,13 +7,18 @@
 #include "MainWindow.h"
 #include "PanelProbe.h"
 #include "PrivateBus.h"
+#include "QtFileDialogs.h"
 #include "QtPrint.h"
 #include "RowNames.h"
+#include "SequenceFile.h"
 #include "sim/RecordingLines.h"
 #include "sim/VirtualTime.h"
 
+#include <QApplication>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -24,6 +29,7 @@ const QString ok;
 const QString kRunning = QStringLiteral("org.benchinstruments.Error.Running");
 const QString kFile = QStringLiteral("org.benchinstruments.Error.File");
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString kBusy = QStringLiteral("org.benchinstruments.Error.Busy");
 const QColor kRed(255, 0, 0);
 
 // The toolbar's dialogs are never asked by the bus; an error box it showed is recorded.
@@ -234,6 +240,120 @@ TEST(SequenceBus, AFastStepIsAnnouncedAtMostTwentyTimesASecondEndingOnItsLastVal
 
     const QVariant last = i.script.property("Step");
     EXPECT_TRUE(waitFor([&] { return i.script.lastAnnounced("Step") == last; }));
+}
+
+// A script's paths name their files on their own: a relative one would depend on the folder the
+// program was started in. Over the size limit is invalid as well; neither changes anything.
+TEST(SequenceBus, RelativePathsAndOversizedSequencesAreInvalid) {
+    Instrument i;
+    QTemporaryDir dir;
+    const QString huge = dir.filePath(QStringLiteral("huge.vrl"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(vorlen::SequenceFile::maxFileBytes + 1));
+    file.close();
+    // A file the relative name would find in the working folder.
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    QFile(QStringLiteral("rel.vrl")).open(QIODevice::WriteOnly);
+    ASSERT_EQ(i.script.callError("SetSequence", {QStringLiteral("0110")}), ok);
+
+    const std::pair<const char*, QVariant> invalid[] = {
+        {"Open", QStringLiteral("rel.vrl")},
+        {"Save", QStringLiteral("new.vrl")},
+        {"Open", QString()},
+        {"Open", huge},
+        {"SetSequence", QString(vorlen::SequenceFile::maxCharacters + 1, u'1')},
+        {"SetSequence", QString(vorlen::SequenceFile::maxCharacters, u'1') + QStringLiteral("\r\n")},
+    };
+    for (const auto& [method, argument] : invalid)
+        EXPECT_EQ(i.script.callError(method, {argument}), kInvalidArgs) << method;
+    QDir::setCurrent(workingFolder);
+    EXPECT_EQ(i.script.property("Sequence").toString(), "0110");
+    EXPECT_EQ(i.caption(), "Vorlen COM1");
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("new.vrl"))));
+    EXPECT_TRUE(i.dialogs.boxes.isEmpty());
+
+    // The longest sequence is taken.
+    EXPECT_EQ(i.script.callError("SetSequence", {QString(vorlen::SequenceFile::maxCharacters, u'1')}), ok);
+    EXPECT_EQ(i.script.property("Length").toUInt(), vorlen::SequenceFile::maxCharacters);
+}
+
+// While a file loads, ON and whatever would change the editor wait for it: they are refused as busy,
+// and the Open's own reply comes once the file is in.
+TEST(SequenceBus, OnAndTheFileCallsAreBusyWhileAFileLoads) {
+    Instrument i;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.vrl"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.write(QByteArray(10 << 20, '1')));
+    file.close();
+    // The script's connection, sending the Open without waiting for its reply.
+    QDBusConnection connection(QStringLiteral("vorlen-script"));
+    QDBusMessage open = QDBusMessage::createMethodCall(
+        QStringLiteral("org.benchinstruments.Vorlen.COM1"), QStringLiteral("/Instrument"),
+        QStringLiteral("org.benchinstruments.Vorlen"), QStringLiteral("Open"));
+    open.setArguments({path});
+    QDBusPendingCall opening = connection.asyncCall(open);
+    ASSERT_TRUE(waitFor([&] { return i.window.fileCommands().loading(); }));
+
+    const std::pair<const char*, QVariantList> busy[] = {{"On", {}},
+                                                         {"New", {}},
+                                                         {"Open", {path}},
+                                                         {"Save", {dir.filePath(QStringLiteral("x.vrl"))}},
+                                                         {"SetSequence", {QStringLiteral("1")}}};
+    for (const auto& [method, arguments] : busy)
+        EXPECT_EQ(i.script.callError(method, arguments), kBusy) << method;
+    EXPECT_TRUE(i.window.fileCommands().loading()) << "the load outlasted the calls";
+    EXPECT_FALSE(i.script.property("Running").toBool());
+
+    ASSERT_TRUE(waitFor([&] { return opening.isFinished(); }, 30000));
+    EXPECT_FALSE(opening.isError()) << opening.error().message().toStdString();
+    EXPECT_EQ(i.script.property("Length").toUInt(), 10u << 20);
+    EXPECT_EQ(i.caption(), "Vorlen - large.vrl");
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.vrl"))));
+    EXPECT_EQ(i.script.callError("On"), ok);
+}
+
+// A call that comes while the program's own modal box is open (its event loop delivers it) is
+// refused as busy and changes nothing, on every method; once the box is closed, calls work again.
+TEST(SequenceBus, EveryCallIsBusyWhileAModalDialogIsOpen) {
+    Instrument i;
+    QTemporaryDir dir;
+    const std::pair<const char*, QVariantList> calls[] = {
+        {"On", {}},
+        {"Off", {}},
+        {"High", {}},
+        {"Low", {}},
+        {"SetStepMs", {20u}},
+        {"SetSequence", {QStringLiteral("1")}},
+        {"SetRunMode", {QStringLiteral("loop")}},
+        {"SetSource", {QStringLiteral("random")}},
+        {"New", {}},
+        {"Open", {dir.filePath(QStringLiteral("none.vrl"))}},
+        {"Save", {dir.filePath(QStringLiteral("x.vrl"))}}};
+    std::vector<QString> errors;
+    QTimer::singleShot(0, [&] {
+        for (const auto& [method, arguments] : calls)
+            errors.push_back(i.script.callError(method, arguments));
+        QApplication::activeModalWidget()->close();
+    });
+    // The error box the file buttons show, as the program shows it.
+    vorlen::QtFileDialogs(&i.window).showError(QStringLiteral("Vorlen"),
+                                               QStringLiteral("Cannot open file x."));
+
+    ASSERT_EQ(errors.size(), std::size(calls));
+    for (std::size_t k = 0; k < errors.size(); ++k)
+        EXPECT_EQ(errors[k], kBusy) << calls[k].first;
+    EXPECT_EQ(i.lines.trace(), "open S0 I1") << "no line moved";
+    EXPECT_EQ(i.script.property("StepMs").toUInt(), 1000u);
+    EXPECT_EQ(i.script.property("Sequence").toString(), "");
+    EXPECT_EQ(i.script.property("RunMode").toString(), "single");
+    EXPECT_EQ(i.script.property("Source").toString(), "stored");
+    EXPECT_EQ(i.caption(), "Vorlen COM1");
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.vrl"))));
+    EXPECT_EQ(i.script.callError("SetStepMs", {20u}), ok);
 }
 
 } // namespace

@@ -3,17 +3,22 @@
 #include "PanelProbe.h"
 #include "QtFileDialogs.h"
 #include "QtPrint.h"
+#include "RowNames.h"
+#include "RtfWriter.h"
+#include "SequenceFile.h"
 #include "sim/VirtualRig.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextCursor>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -64,7 +69,11 @@ struct Window : VirtualRig {
     QString step() const { return probe.cells(24, 30); }
     bool enabled(const QString& name) const { return find(name)->isEnabled(); }
     bool down(const QString& name) const { return find<QAbstractButton>(name)->isChecked(); }
-    QTextEdit* editor() const { return find<QTextEdit>(QStringLiteral("RichEdit1")); }
+    vorlen::SequenceEdit* editor() const { return find<vorlen::SequenceEdit>(QStringLiteral("RichEdit1")); }
+    // A file opens beside the event loop; the toolbar's Open has ended once it is usable again.
+    void waitForLoad() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form.fileCommands().loading(); }));
+    }
     std::string caption() const { return form.windowTitle().toStdString(); }
 };
 
@@ -109,8 +118,8 @@ TEST(SequenceWindow, OneRunOnTheDisplay) {
     EXPECT_TRUE(w.enabled("ToolButton16"));
     w.time.advance(20ms);
     EXPECT_EQ(w.step(), "      2");
-    EXPECT_EQ(w.editor()->textCursor().selectedText(), QString("1"));
-    EXPECT_EQ(w.editor()->textCursor().selectionStart(), 1);
+    EXPECT_EQ(w.editor()->selectedText(), QString("1"));
+    EXPECT_EQ(w.editor()->selectionStart(), 1);
     w.time.advance(30ms); // the end step ends the single run
     EXPECT_EQ(w.step(), "      0");
     EXPECT_TRUE(w.down("SpeedButton2"));
@@ -131,17 +140,17 @@ TEST(SequenceWindow, HighlightLandsOnThePlayedCharacterAcrossLines) {
     w.click("SpeedButton1");
     const auto selectionAfterStep = [&w] {
         w.time.advance(1s);
-        const QTextCursor c = w.editor()->textCursor();
-        return std::make_pair(c.selectionStart(), c.selectionEnd());
+        return std::make_pair(static_cast<int>(w.editor()->selectionStart()),
+                              static_cast<int>(w.editor()->selectionEnd()));
     };
     EXPECT_EQ(selectionAfterStep(), std::make_pair(0, 1));
     EXPECT_EQ(selectionAfterStep(), std::make_pair(1, 2));
     EXPECT_EQ(selectionAfterStep(), std::make_pair(2, 3)); // CR: the line break
     EXPECT_EQ(selectionAfterStep(), std::make_pair(2, 3)); // LF: the same line break
     EXPECT_EQ(selectionAfterStep(), std::make_pair(3, 4));
-    EXPECT_EQ(w.editor()->textCursor().selectedText(), QString("1"));
+    EXPECT_EQ(w.editor()->selectedText(), QString("1"));
     EXPECT_EQ(selectionAfterStep(), std::make_pair(4, 5));
-    EXPECT_EQ(w.editor()->textCursor().selectedText(), QString("0"));
+    EXPECT_EQ(w.editor()->selectedText(), QString("0"));
     EXPECT_TRUE(w.down("SpeedButton1"));
     w.time.advance(1s);
     EXPECT_TRUE(w.down("SpeedButton2"));
@@ -210,15 +219,16 @@ TEST_F(SequenceFiles, SaveNewOpenBringsTheSequenceBack) {
     answer(true, path("a.vrl"));
     w.click("ToolButton4");
     EXPECT_EQ(w.caption(), "Vorlen - a.vrl");
-    EXPECT_FALSE(w.editor()->document()->isModified());
+    EXPECT_FALSE(w.editor()->isModified());
     QTest::keyClicks(w.editor(), "1");
     w.click("ToolButton2");
     EXPECT_EQ(w.caption(), "Vorlen");
     EXPECT_EQ(text(), "");
     EXPECT_EQ(w.length(), "      0");
-    EXPECT_FALSE(w.editor()->document()->isModified());
+    EXPECT_FALSE(w.editor()->isModified());
     answer(true, path("a.vrl"));
     w.click("ToolButton3");
+    w.waitForLoad();
     EXPECT_EQ(text(), "0101");
     EXPECT_EQ(w.length(), "      4");
     EXPECT_EQ(w.caption(), "Vorlen - a.vrl");
@@ -232,6 +242,7 @@ TEST_F(SequenceFiles, PlainTextLinesBecomeEditorLines) {
     plain.close();
     answer(true, plain.fileName());
     w.click("ToolButton3");
+    w.waitForLoad();
     EXPECT_EQ(text(), "0011\n10");
     EXPECT_EQ(w.length(), "      8");
     w.lines.clear();
@@ -262,6 +273,7 @@ TEST_F(SequenceFiles, CancelledDialogsNameTheirOwnLastFile) {
     EXPECT_EQ(w.caption(), "Vorlen");
     answer(true, path("b.vrl"));
     w.click("ToolButton3");
+    w.waitForLoad();
     w.editor()->setPlainText("111");
     answer(false);
     w.click("ToolButton4");
@@ -281,10 +293,13 @@ TEST_F(SequenceFiles, FailedOpenKeepsEditorAndCaption) {
     binary.close();
     answer(true, path("missing.vrl"));
     w.click("ToolButton3");
+    w.waitForLoad();
     answer(true, dir.path());
     w.click("ToolButton3");
+    w.waitForLoad();
     answer(true, binary.fileName());
     w.click("ToolButton3");
+    w.waitForLoad();
     EXPECT_EQ(w.dialogs.errors, (std::vector<std::string>{
                                     "Vorlen: Cannot open file " + path("missing.vrl").toStdString() + ".",
                                     "Vorlen: Cannot open file " + dir.path().toStdString() + ".",
@@ -314,7 +329,7 @@ TEST_F(SequenceFiles, FailedSaveKeepsEditorCaptionAndFiles) {
                                             path("no/such/folder/x.vrl").toStdString() + ".",
                                         "Vorlen: Cannot create file " + dir.path().toStdString() + "."}));
     EXPECT_EQ(text(), "1");
-    EXPECT_TRUE(w.editor()->document()->isModified());
+    EXPECT_TRUE(w.editor()->isModified());
     EXPECT_EQ(w.caption(), "Vorlen - kept.vrl");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), before);
@@ -347,3 +362,130 @@ TEST(SequenceFileDialogs, ShowTheirFilterTextsAndAddTheExtension) {
     EXPECT_TRUE(cases[1].dialog->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(cases[1].dialog->selectedFiles().value(0), QString("/tmp/x.vrl"));
 }
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The longest the event loop went without running while `work` and the events after it ran: a
+// timer of 5 ms notes every time it gets through.
+template <class Work> std::chrono::milliseconds longestGap(Work work, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(5);
+    work();
+    EXPECT_TRUE(QTest::qWaitFor(done, 30000));
+    QTest::qWait(20);
+    return std::chrono::milliseconds(std::max(longest, clock.elapsed() - last));
+}
+
+struct LargeCase {
+    const char* name;
+    QByteArray content;
+    qsizetype characters; // in the editor, a line break one
+    qsizetype length;     // of the sequence, a line break two
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+LargeCase oneLine() {
+    return {"10 MiB on one line", QByteArray(10 << 20, '1'), 10 << 20, 10 << 20};
+}
+
+LargeCase manyLines() {
+    QByteArray content;
+    while (content.size() < (10 << 20))
+        content += QByteArray(78, '0') + "\r\n";
+    const qsizetype lines = content.size() / 80;
+    return {"10 MiB in 80-column lines", content, lines * 79, content.size()};
+}
+
+LargeCase rtf() {
+    QString text;
+    while (text.size() < (10 << 20) - 80)
+        text += QString(79, u'1') + u'\n';
+    text += QString(79, u'1');
+    return {"10 MiB as RTF", vorlen::RtfWriter::write(text), text.size(), text.size() + text.count(u'\n')};
+}
+
+class LargeSequences : public testing::TestWithParam<LargeCase> {};
+
+// Open of a large file through the toolbar: the event loop keeps running while it loads, ON and
+// the file buttons are locked until it is in, and then the editor, its highlight and row l= work.
+TEST_P(LargeSequences, OpenWithoutStallingTheWindow) {
+    const LargeCase& c = GetParam();
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("large.vrl")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(c.content), c.content.size());
+    file.close();
+    Window w;
+    w.editor()->setPlainText(QStringLiteral("01"));
+    w.dialogs.answers.push_back({true, file.fileName()});
+
+    const auto gap = longestGap(
+        [&] {
+            w.click("ToolButton3");
+            for (const char* name :
+                 {"ToolButton2", "ToolButton3", "ToolButton4", "SpeedButton1", "RichEdit1"})
+                EXPECT_FALSE(w.enabled(QString::fromLatin1(name))) << name << " during the load";
+            EXPECT_EQ(w.editor()->toPlainText(), QString("01")) << "nothing half-loaded";
+            EXPECT_EQ(w.caption(), "Vorlen COM1");
+        },
+        [&] { return !w.form.fileCommands().loading(); });
+    if (!kSanitized) {
+        EXPECT_LT(gap, 250ms);
+    }
+    EXPECT_TRUE(w.dialogs.errors.empty());
+    EXPECT_EQ(w.editor()->text().size(), c.characters);
+    EXPECT_EQ(w.length(), QString::number(c.length).right(7));
+    EXPECT_EQ(w.caption(), "Vorlen - large.vrl");
+    for (const char* name : {"ToolButton2", "ToolButton3", "ToolButton4", "SpeedButton1", "RichEdit1"})
+        EXPECT_TRUE(w.enabled(QString::fromLatin1(name))) << name << " after the load";
+
+    // A key typed at the end goes in (how soon: the benchmark's figure).
+    QTest::keyClick(w.editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(w.editor(), Qt::Key_0);
+    EXPECT_EQ(w.editor()->text().size(), c.characters + 1);
+    EXPECT_EQ(w.editor()->toPlainText().back(), u'0');
+
+    // The step played is highlighted, here the third.
+    w.click("SpeedButton1");
+    w.time.advance(3s);
+    EXPECT_EQ(w.editor()->selectionStart(), 2);
+    EXPECT_EQ(w.editor()->selectionEnd(), 3);
+    EXPECT_EQ(w.step(), "      3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LargeSequences, testing::Values(oneLine(), manyLines(), rtf()), RowName());
+
+// A file over the limit: the error box, and the editor, the caption and row l= as they were.
+TEST_F(SequenceFiles, OverTheLimitIsRefusedWithNothingChanged) {
+    QFile file(path("huge.vrl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(vorlen::SequenceFile::maxFileBytes + 1));
+    file.close();
+    w.editor()->setPlainText(QStringLiteral("0110"));
+    answer(true, file.fileName());
+    w.click("ToolButton3");
+    w.waitForLoad();
+    EXPECT_EQ(w.dialogs.errors, std::vector<std::string>{"Vorlen: Failed to Load Stream."});
+    EXPECT_EQ(text(), "0110");
+    EXPECT_EQ(w.length(), "      4");
+    EXPECT_EQ(w.caption(), "Vorlen COM1");
+}
+
+} // namespace
