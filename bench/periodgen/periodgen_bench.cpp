@@ -12,6 +12,7 @@
 // Usage: periodgen_bench [edges]   (default 12 each, about 12 s in all; at least 2;
 //                                   PERIODGEN_BENCH_EDGES does the same)
 
+#include "EdgeAnalysis.h"
 #include "LinePlayer.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
@@ -167,7 +168,18 @@ int main(int argc, char** argv) {
     Nanos playerGrid{0};
     ThreadScheduling scheduling;
     double cpu = 0;
-    const Figures player = analyse(playerRun(seams, edges, playerGrid, scheduling, cpu), playerGrid, edges);
+    const std::vector<Edge> played = playerRun(seams, edges, playerGrid, scheduling, cpu);
+    if (!qEnvironmentVariableIsEmpty("BENCH_TIMING_ONLY")) {
+        std::vector<bench::Edge> shared;
+        for (const Edge& e : played)
+            shared.push_back({e.at, e.level});
+        bench::printResult(
+            "lunnick_500ms_halves",
+            bench::analyseEdges(shared, playerGrid, {kHalf}, bench::Grid::RestartsAfterLateEdge),
+            scheduling.name(), cpu);
+        return 0;
+    }
+    const Figures player = analyse(played, playerGrid, edges);
     Nanos referenceGrid{0};
     const Figures reference = analyse(referenceRun(seams.clock, edges, referenceGrid), referenceGrid, edges);
     // The real-time reference runs on a thread of its own, which takes the timing thread's scheduling.
