@@ -79,12 +79,15 @@ inline EdgeFigures analyseEdges(const std::vector<Edge>& edges, Nanos firstDue,
     return f;
 }
 
-// One line that scripts/bench.sh gathers into its table.
-inline void printResult(const char* who, const EdgeFigures& f, std::string scheduling, double cpuPercent) {
+// One line that scripts/bench.sh gathers into its table; `spin`: the spin window the waiter had
+// learned by the end.
+inline void printResult(const char* who, const EdgeFigures& f, std::string scheduling, double cpuPercent,
+                        Nanos spin = Nanos{0}) {
     std::replace(scheduling.begin(), scheduling.end(), ' ', '_');
-    std::printf(
-        "RESULT %s edges=%zu mean=%.5f mean1s=%.5f p99us=%.1f maxus=%.1f lost=%lld sched=%s cpu=%.1f\n", who,
-        f.edges, f.mean, f.meanFirstSecond, f.p99Us, f.maxUs, f.lost, scheduling.c_str(), cpuPercent);
+    std::printf("RESULT %s edges=%zu mean=%.5f mean1s=%.5f p99us=%.1f maxus=%.1f lost=%lld sched=%s cpu=%.1f "
+                "spinus=%.1f\n",
+                who, f.edges, f.mean, f.meanFirstSecond, f.p99Us, f.maxUs, f.lost, scheduling.c_str(),
+                cpuPercent, static_cast<double>(spin.count()) / 1e3);
     std::fflush(stdout);
 }
 

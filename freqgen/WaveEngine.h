@@ -96,37 +96,33 @@ private:
     void shutDown();
 
     SerialLines& lines_;
+    const Clock& clock_;
     LinePlayer& player_;
-};
+    // The indicator's levels go to the player, which sets them where the next cycle begins (at once
+    // while nothing plays); everything else goes straight to the port.
+    IndicatorThroughPlayer indicatorLines_;
+    Field& periodField_;
+    Field& frequencyField_;
+    Field& dutyField_;
+    QString decimalSeparator_;
+    IndicatorBlink indicator_;
 
-SerialLines& lines_;
-const Clock& clock_;
-LinePlayer& player_;
-// The indicator's levels go to the player, which sets them where the next cycle begins (at once
-// while nothing plays); everything else goes straight to the port.
-IndicatorThroughPlayer indicatorLines_;
-Field& periodField_;
-Field& frequencyField_;
-Field& dutyField_;
-QString decimalSeparator_;
-IndicatorBlink indicator_;
+    KeypadEntry periodMs_;
+    KeypadEntry dutyPercent_;
+    TextValue highPercent_{QStringLiteral("50")};
+    TextValue lowPercent_{QStringLiteral("50")};
+    TextValue highMs_{QStringLiteral("500")};
+    TextValue lowMs_{QStringLiteral("500")};
+    QString frequencyShown_{QStringLiteral("0")};
 
-KeypadEntry periodMs_;
-KeypadEntry dutyPercent_;
-TextValue highPercent_{QStringLiteral("50")};
-TextValue lowPercent_{QStringLiteral("50")};
-TextValue highMs_{QStringLiteral("500")};
-TextValue lowMs_{QStringLiteral("500")};
-QString frequencyShown_{QStringLiteral("0")};
-
-EntryMode mode_ = EntryMode::Period;
-bool offDown_ = true;
-bool controlsEnabled_ = true;
-bool running_ = false;
-// OFF was pressed during the cycle now playing: its steps run when the cycle ends.
-bool offPending_ = false;
-bool closeRequested_ = false;
-bool shutDownDone_ = false;
+    EntryMode mode_ = EntryMode::Period;
+    bool offDown_ = true;
+    bool controlsEnabled_ = true;
+    bool running_ = false;
+    // OFF was pressed during the cycle now playing: its steps run when the cycle ends.
+    bool offPending_ = false;
+    bool closeRequested_ = false;
+    bool shutDownDone_ = false;
 };
 
 } // namespace pulmark

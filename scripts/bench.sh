@@ -7,7 +7,8 @@
 # (default 10) per run, RUNS (default 3) runs each. Every run prints one RESULT line from the one edge
 # analysis (bench/EdgeAnalysis.h): mean step ÷ nominal over the whole run and over its first second,
 # p99 and max of |edge - grid|, edges lost (steps of the nominal grid the run fell behind), the timing
-# thread's scheduling and its share of a processor. The table of medians comes last. "With" is
+# thread's scheduling, its share of a processor and the spin window it had learned by the end. The
+# table of medians comes last. "With" is
 # whatever the machine offers (as root: SCHED_FIFO directly); "without" takes it away (no
 # CAP_SYS_NICE, RLIMIT_RTPRIO 0, no system bus). Each run says how its program ended.
 #   REALTIME="with without"  LOADS="idle busy"  RT_BENCHES="seqgen_bench freqgen_bench periodgen_bench bareloop_bench"
@@ -27,9 +28,15 @@ read -r -a rt_benches <<<"${RT_BENCHES:-seqgen_bench freqgen_bench periodgen_ben
 targets=("${benches[@]}")
 results=$(mktemp)
 [ ${#realtime_modes[@]} -eq 0 ] || targets+=("${rt_benches[@]}")
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=ON \
-    -DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2 >/dev/null
-cmake --build build/bench -j"$(nproc)" --target $(printf '%s\n' "${targets[@]}" | sort -u)
+# BENCH_BUILD names a build tree that is already configured (with benchmarks) to use instead.
+build=${BENCH_BUILD:-build/bench}
+if [ -z "${BENCH_BUILD:-}" ]; then
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=ON \
+        -DCOM1_DEVICE=/nonexistent/com1 -DCOM2_DEVICE=/nonexistent/com2 "${launcher[@]}" >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target $(printf '%s\n' "${targets[@]}" | sort -u)
 
 platforms=(offscreen)
 xvfb=
@@ -41,12 +48,14 @@ stop_spinners() {
 }
 cleanup() {
     stop_spinners
-    rm -f "$results"
+    rm -f "$results" "$results.run"
     [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-if command -v Xvfb >/dev/null; then
+if [ ${#benches[@]} -eq 0 ]; then
+    :
+elif command -v Xvfb >/dev/null; then
     exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!")
     read -r _ xvfb <&3
     read -r display <&3
@@ -56,7 +65,7 @@ else
     echo "Xvfb is not installed: offscreen figures only (they paint nothing)"
 fi
 
-program_of() { find build/bench/bench -name "$1" -type f -executable | head -n1; }
+program_of() { find "$build/bench" -name "$1" -type f -executable | head -n1; }
 
 echo "machine: $(nproc) processors, $(uname -r)"
 for bench in "${benches[@]}"; do
@@ -115,7 +124,6 @@ for load in "${loads[@]}"; do
     done
 done
 
-rm -f "$results.run"
 [ -s "$results" ] || exit 0
 echo
 echo "Medians of the runs above (RESULT lines), load average now $(cut -d' ' -f1-3 /proc/loadavg):"
@@ -126,11 +134,11 @@ for line in open(sys.argv[1]):
     mode, load, name, *fields = line.split()
     values = dict(f.split("=", 1) for f in fields)
     rows.setdefault((name, mode, load), []).append(values)
-keys = ["mean", "mean1s", "p99us", "maxus", "lost", "cpu"]
-print(f"{'':22} {'real time':9} {'load':5} {'runs':4} {'mean':>8} {'first 1 s':>9} {'p99 us':>8} {'max us':>8} {'lost':>5} {'cpu %':>6}  scheduling")
+keys = ["mean", "mean1s", "p99us", "maxus", "lost", "cpu", "spinus"]
+print(f"{'':22} {'real time':9} {'load':5} {'runs':4} {'mean':>8} {'first 1 s':>9} {'p99 us':>8} {'max us':>8} {'lost':>5} {'cpu %':>6} {'spin us':>7}  scheduling")
 for (name, mode, load), runs in sorted(rows.items(), key=lambda r: (r[0][1] != "with", r[0][2], r[0][0])):
     med = {k: statistics.median(float(r[k]) for r in runs) for k in keys}
     sched = "/".join(sorted({r["sched"] for r in runs}))
     print(f"{name:22} {mode:9} {load:5} {len(runs):4} {med['mean']:8.5f} {med['mean1s']:9.5f} {med['p99us']:8.1f} "
-          f"{med['maxus']:8.1f} {med['lost']:5.0f} {med['cpu']:6.1f}  {sched}")
+          f"{med['maxus']:8.1f} {med['lost']:5.0f} {med['cpu']:6.1f} {med['spinus']:7.1f}  {sched}")
 PY

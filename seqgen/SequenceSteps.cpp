@@ -74,8 +74,11 @@ struct SequenceWalk {
             add({false, period, false});
             return;
         }
-        const std::optional<bool> level = changed ? std::optional(next != StepValue::Low) : std::nullopt;
-        add({level, ended ? Nanos(0) : period, true, tag});
+        LineStep played{
+            .level = std::nullopt, .length = ended ? Nanos(0) : period, .cycleStart = true, .tag = tag};
+        if (changed)
+            played.level = next != StepValue::Low;
+        add(played);
         if (ended)
             add({false, Nanos(0), false});
     }

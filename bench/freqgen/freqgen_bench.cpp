@@ -259,7 +259,7 @@ CaseResult run(const Case& c, Nanos minDuration, bool timingOnly) {
             shared.push_back({e.at, e.level});
         bench::printResult("pulmark_2ms_50pct",
                            bench::analyseEdges(shared, on, {high, low}, bench::Grid::RestartsAfterLateEdge),
-                           scheduling.name(), cpu);
+                           scheduling.name(), cpu, seams.timingWaiter.spinWindow());
         return {};
     }
     const ReferenceRun reference = referenceRun(high, low, duration);

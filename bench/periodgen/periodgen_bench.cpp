@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         bench::printResult(
             "lunnick_500ms_halves",
             bench::analyseEdges(shared, playerGrid, {kHalf}, bench::Grid::RestartsAfterLateEdge),
-            scheduling.name(), cpu);
+            scheduling.name(), cpu, seams.timingWaiter.spinWindow());
         return 0;
     }
     const Figures player = analyse(played, playerGrid, edges);

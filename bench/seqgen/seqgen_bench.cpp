@@ -165,6 +165,7 @@ EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtG
             sharedEdges.push_back({e.at, e.level});
         }
     shared = bench::analyseEdges(sharedEdges, start + period, {period}, bench::Grid::RestartsAfterLateEdge);
+    spin = waiter.spinWindow();
     return analyse(edges, start, period, Grid::RestartsAfterLateEdge, "011");
 }
 
@@ -173,9 +174,11 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue
     ThreadScheduling scheduling;
     double cpu = 0;
     bench::EdgeFigures shared;
-    const EdgeFigures player = playerLoop(clock, timers, gui, periodMs, duration, scheduling, cpu, shared);
+    Nanos spin{0};
+    const EdgeFigures player =
+        playerLoop(clock, timers, gui, periodMs, duration, scheduling, cpu, shared, spin);
     if (timingOnly) {
-        bench::printResult("vorlen_1ms_steps", shared, scheduling.name(), cpu);
+        bench::printResult("vorlen_1ms_steps", shared, scheduling.name(), cpu, spin);
         return;
     }
     const EdgeFigures bare = bareLoop(clock, std::chrono::milliseconds(periodMs), duration);

@@ -139,10 +139,11 @@ void LinePlayer::leave() {
 bool LinePlayer::runOnce() {
     if (!enter())
         return false;
-    takeCommands();
-    if (!active_) {
+    // Commands are done at once, without a sleep: the next call sleeps to the deadline.
+    const bool tookCommands = takeCommands();
+    if (!active_ || tookCommands) {
         leave();
-        return false;
+        return active_;
     }
     const Nanos deadline(deadline_.load());
     leave();
@@ -160,8 +161,10 @@ bool LinePlayer::runOnce() {
     return true;
 }
 
-void LinePlayer::takeCommands() {
+bool LinePlayer::takeCommands() {
+    bool took = false;
     while (const std::optional<Command> c = commands_.pop()) {
+        took = true;
         if (c->kind == Command::Kind::IndicatorNow || !active_) {
             lines_.setIndicator(c->high);
         } else {
@@ -170,6 +173,7 @@ void LinePlayer::takeCommands() {
             atCycleStart_[atCycleStartCount_++] = c->high;
         }
     }
+    return took;
 }
 
 void LinePlayer::setQueuedIndicators() {

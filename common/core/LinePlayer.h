@@ -161,7 +161,8 @@ private:
     // The timing thread's side, each inside a step (enter() to leave()).
     bool enter();
     void leave();
-    void takeCommands();
+    // True when there were any.
+    bool takeCommands();
     void playDueStep(Nanos now);
     void setQueuedIndicators();
     void endRun();
