@@ -170,9 +170,11 @@ int main(int argc, char** argv) {
     double cpu = 0;
     const std::vector<Edge> played = playerRun(seams, edges, playerGrid, scheduling, cpu);
     if (!qEnvironmentVariableIsEmpty("BENCH_TIMING_ONLY")) {
+        // The edges asked for: quitting the application closes the window, whose shutdown lowers the
+        // line once more.
         std::vector<bench::Edge> shared;
-        for (const Edge& e : played)
-            shared.push_back({e.at, e.level});
+        for (std::size_t k = 0; k < played.size() && k < static_cast<std::size_t>(edges); ++k)
+            shared.push_back({played[k].at, played[k].level});
         bench::printResult(
             "lunnick_500ms_halves",
             bench::analyseEdges(shared, playerGrid, {kHalf}, bench::Grid::RestartsAfterLateEdge),

@@ -129,8 +129,8 @@ EdgeFigures bareLoop(const SystemClock& clock, Nanos period, Nanos duration,
 // A loop of "01" through the shown window's engine, the line player on its timing thread and the Qt
 // event loop taking the reports; every step drives RTS once, stamped on the monotonic clock.
 EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
-                       Nanos duration, ThreadScheduling& scheduling, double& cpu,
-                       bench::EdgeFigures& shared) {
+                       Nanos duration, ThreadScheduling& scheduling, double& cpu, bench::EdgeFigures& shared,
+                       Nanos& spin) {
     const Nanos period = std::chrono::milliseconds(periodMs);
     RecordingLines lines(clock, static_cast<std::size_t>(duration / period) * 2 + 64);
     SystemInterruptibleWaiter waiter;

@@ -39,7 +39,6 @@ void LinePlayer::play(Nanos firstAt, StepSource source) {
     stop();
     source_ = std::move(source);
     index_ = 0;
-    atCycleStartCount_ = 0;
     deadline_ = firstAt.count();
     stopAtCycleEnd_ = false;
     active_ = true;
@@ -65,14 +64,14 @@ void LinePlayer::cancelStopAtCycleEnd() {
 
 void LinePlayer::setIndicatorAtCycleStart(bool high) {
     if (claimed_)
-        command({Command::Kind::IndicatorAtCycleStart, high});
+        push(indicatorAtCycleStart_, high);
     else
         lines_.setIndicator(high);
 }
 
 void LinePlayer::setIndicator(bool high) {
     if (claimed_)
-        command({Command::Kind::IndicatorNow, high});
+        push(indicatorNow_, high);
     else
         lines_.setIndicator(high);
 }
@@ -81,10 +80,10 @@ bool LinePlayer::playing() const {
     return claimed_ && active_;
 }
 
-void LinePlayer::command(Command c) {
-    // The timing thread takes commands between any two steps; a full queue fills only while it
-    // cannot run at all.
-    while (!commands_.push(c)) {
+template <typename Queue> void LinePlayer::push(Queue& queue, bool high) {
+    // The timing thread takes the levels between any two steps; a queue fills only while it cannot
+    // run at all.
+    while (!queue.push(high)) {
         waiter_.wake();
         std::this_thread::yield();
     }
@@ -105,21 +104,22 @@ void LinePlayer::retire(bool endedByItself) {
         return;
     halt();
     claimed_ = false;
-    // Commands the timing thread did not get to: levels asked for at once are set now, in order;
-    // those for the next cycle only where the run ended by itself, having no next cycle.
-    while (const std::optional<Command> c = commands_.pop())
-        if (c->kind == Command::Kind::IndicatorNow || endedByItself)
-            lines_.setIndicator(c->high);
+    // Levels the timing thread did not get to: those asked for at once are set now, in order; those
+    // for the next cycle only where the run ended by itself, having no next cycle.
+    while (const std::optional<bool> high = indicatorNow_.pop())
+        lines_.setIndicator(*high);
+    while (const std::optional<bool> high = indicatorAtCycleStart_.pop())
+        if (endedByItself)
+            lines_.setIndicator(*high);
     active_ = false;
     stopAtCycleEnd_ = false;
-    atCycleStartCount_ = 0;
     source_ = nullptr;
 }
 
 std::optional<Nanos> LinePlayer::nextDeadline() const {
     if (halt_.load(std::memory_order_seq_cst))
         return std::nullopt;
-    if (!commands_.empty())
+    if (!indicatorNow_.empty())
         return clock_.monotonic();
     return active_ ? std::optional(Nanos(deadline_.load())) : std::nullopt;
 }
@@ -139,9 +139,11 @@ void LinePlayer::leave() {
 bool LinePlayer::runOnce() {
     if (!enter())
         return false;
-    // Commands are done at once, without a sleep: the next call sleeps to the deadline.
-    const bool tookCommands = takeCommands();
-    if (!active_ || tookCommands) {
+    // Levels asked for at once are set without a sleep; then the next call sleeps to the deadline.
+    const bool tookIndicator = takeIndicatorNow();
+    if (!active_)
+        setQueuedIndicators();
+    if (!active_ || (tookIndicator && clock_.monotonic() < Nanos(deadline_.load()))) {
         leave();
         return active_;
     }
@@ -156,30 +158,23 @@ bool LinePlayer::runOnce() {
         if (now >= Nanos(deadline_.load()))
             playDueStep(now);
     }
-    takeCommands();
+    takeIndicatorNow();
     leave();
     return true;
 }
 
-bool LinePlayer::takeCommands() {
+bool LinePlayer::takeIndicatorNow() {
     bool took = false;
-    while (const std::optional<Command> c = commands_.pop()) {
+    while (const std::optional<bool> high = indicatorNow_.pop()) {
+        lines_.setIndicator(*high);
         took = true;
-        if (c->kind == Command::Kind::IndicatorNow || !active_) {
-            lines_.setIndicator(c->high);
-        } else {
-            if (atCycleStartCount_ == atCycleStart_.size())
-                setQueuedIndicators();
-            atCycleStart_[atCycleStartCount_++] = c->high;
-        }
     }
     return took;
 }
 
 void LinePlayer::setQueuedIndicators() {
-    for (std::size_t i = 0; i < atCycleStartCount_; ++i)
-        lines_.setIndicator(atCycleStart_[i]);
-    atCycleStartCount_ = 0;
+    while (const std::optional<bool> high = indicatorAtCycleStart_.pop())
+        lines_.setIndicator(*high);
 }
 
 void LinePlayer::playDueStep(Nanos now) {

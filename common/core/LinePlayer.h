@@ -3,7 +3,6 @@
 #include "Seams.h"
 #include "TimingLoop.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -153,16 +152,11 @@ private:
         bool end = false;
         PlayedStep step;
     };
-    struct Command {
-        enum class Kind : std::uint8_t { IndicatorNow, IndicatorAtCycleStart } kind;
-        bool high;
-    };
-
     // The timing thread's side, each inside a step (enter() to leave()).
     bool enter();
     void leave();
-    // True when there were any.
-    bool takeCommands();
+    // Sets the levels asked for at once; true when there were any.
+    bool takeIndicatorNow();
     void playDueStep(Nanos now);
     void setQueuedIndicators();
     void endRun();
@@ -170,19 +164,17 @@ private:
     // The GUI thread's side.
     void halt();
     void retire(bool endedByItself);
-    void command(Command c);
+    template <typename Queue> void push(Queue& queue, bool high);
     void deliverReports();
 
     SerialLines& lines_;
     const Clock& clock_;
     InterruptibleWaiter& waiter_;
 
-    // The run (source, index, the levels due at the next cycle) is the timing thread's while a run
-    // is on and halt_ is clear, the GUI thread's once halt() has returned.
+    // The run (source, index) is the timing thread's while a run is on and halt_ is clear, the GUI
+    // thread's once halt() has returned.
     StepSource source_;
     std::uint64_t index_ = 0;
-    std::array<bool, kCommands> atCycleStart_{};
-    std::size_t atCycleStartCount_ = 0;
     std::atomic<Nanos::rep> deadline_{0};
     std::atomic<bool> active_{false};
     std::atomic<bool> stopAtCycleEnd_{false};
@@ -192,7 +184,9 @@ private:
     // A run was started and not yet retired: the GUI thread's own.
     bool claimed_ = false;
 
-    HandOver<Command, kCommands> commands_;
+    // Indicator levels from the GUI thread: to be set at once, and at the start of the next cycle.
+    HandOver<bool, kCommands> indicatorNow_;
+    HandOver<bool, kCommands> indicatorAtCycleStart_;
     HandOver<Report, kReports> reports_;
     std::atomic<bool> deliveryAsked_{false};
     // The handlers may close the window that owns the player: a delivery checks it is still there.
