@@ -7,6 +7,8 @@
 #include "Seams.h"
 #include "TimingThread.h"
 
+#include <QByteArray>
+
 #include <sched.h>
 #include <string>
 

@@ -13,10 +13,11 @@ constexpr int kMinWavePeriodMs = 2;
 
 WaveEngine::WaveEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
                        Field& periodField, Field& frequencyField, Field& dutyField, QString decimalSeparator)
-    : lines_(lines), clock_(clock), player_(player), indicatorLines_(lines, player),
-      periodField_(periodField), frequencyField_(frequencyField), dutyField_(dutyField),
-      decimalSeparator_(std::move(decimalSeparator)), indicator_(indicatorLines_, clock, timers),
-      periodMs_(QStringLiteral("0"), kMaxPeriodMs), dutyPercent_(QStringLiteral("50"), kMaxDutyPercent) {
+    : lines_(lines), clock_(clock), player_(player),
+      indicatorLines_(lines, player, IndicatorThroughPlayer::When::AtCycleStart), periodField_(periodField),
+      frequencyField_(frequencyField), dutyField_(dutyField), decimalSeparator_(std::move(decimalSeparator)),
+      indicator_(indicatorLines_, clock, timers), periodMs_(QStringLiteral("0"), kMaxPeriodMs),
+      dutyPercent_(QStringLiteral("50"), kMaxDutyPercent) {
     // Before the range rule the period is redrawn as typed and the frequency blanked; after it the
     // frequency of the period as typed is written.
     periodMs_.beforeRangeRule = [this] {

@@ -94,25 +94,12 @@ private:
     void stopSteps();
     void shutDown();
 
-    // The indicator's levels go to the player, which sets them where the next cycle begins (at once
-    // while nothing plays); everything else goes straight to the port.
-    class CycleStartIndicator final : public SerialLines {
-    public:
-        CycleStartIndicator(SerialLines& lines, LinePlayer& player) : lines_(lines), player_(player) {}
-        bool open() override { return lines_.open(); }
-        void close() override { lines_.close(); }
-        void setSignal(bool high) override { lines_.setSignal(high); }
-        void setIndicator(bool high) override { player_.setIndicatorAtCycleStart(high); }
-
-    private:
-        SerialLines& lines_;
-        LinePlayer& player_;
-    };
-
     SerialLines& lines_;
     const Clock& clock_;
     LinePlayer& player_;
-    CycleStartIndicator indicatorLines_;
+    // The indicator's levels go to the player, which sets them where the next cycle begins (at once
+    // while nothing plays); everything else goes straight to the port.
+    IndicatorThroughPlayer indicatorLines_;
     Field& periodField_;
     Field& frequencyField_;
     Field& dutyField_;

@@ -4,7 +4,9 @@ namespace lunnick {
 
 PeriodEngine::PeriodEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
                            Field& display)
-    : lines_(lines), clock_(clock), display_(display), player_(player), indicator_(lines, clock, timers) {
+    : lines_(lines), clock_(clock), display_(display), player_(player),
+      indicatorLines_(lines, player, IndicatorThroughPlayer::When::AtOnce),
+      indicator_(indicatorLines_, clock, timers) {
     // Every change blanks the display first; the key then writes the checked entry back.
     entry_.beforeRangeRule = [this] { display_.write(blankText(display_.cellCount())); };
     player_.onStep = [this](const PlayedStep&) { halfPlayed(); };

@@ -77,6 +77,8 @@ private:
     KeypadEntry entry_{QStringLiteral("0"), kMaxValue, &display_};
     TextValue phase_{QStringLiteral("0")};
     LinePlayer& player_;
+    // The indicator tick's DTR goes through the player, which sets it at once.
+    IndicatorThroughPlayer indicatorLines_;
     IndicatorBlink indicator_;
     std::int64_t runHalfMs_ = 0;
     Unit unit_ = Unit::Seconds;

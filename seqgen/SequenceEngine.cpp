@@ -27,8 +27,9 @@ SequenceEngine::SequenceEngine(SerialLines& lines, const Clock& clock, TimerFact
                                LinePlayer& player, Field& periodField, Field& lengthField, Field& stepField,
                                SequenceEditor& editor)
     : lines_(lines), clock_(clock), player_(player), periodField_(periodField), lengthField_(lengthField),
-      stepField_(stepField), editor_(editor), indicator_(lines, clock, timers),
-      sequence_(editor.plainText()) {
+      stepField_(stepField), editor_(editor),
+      indicatorLines_(lines, player, IndicatorThroughPlayer::When::AtOnce),
+      indicator_(indicatorLines_, clock, timers), sequence_(editor.plainText()) {
     stepCounter_.onChange = [this] { stepCounterChanged(); };
     // Only the first line step of each engine step counts; a pulse's second edge is part of it.
     player_.onStep = [this](const PlayedStep& played) {

@@ -85,6 +85,8 @@ private:
     KeypadEntry periodMs_{QStringLiteral("1000"), kMaxPeriodMs, &periodField_};
     TextValue stepCounter_{QStringLiteral("0")};
     TextValue stepValue_;
+    // The indicator tick's DTR goes through the player, which sets it at once.
+    IndicatorThroughPlayer indicatorLines_;
     IndicatorBlink indicator_;
     QString sequence_;
     // The random state after the last bit reported; the next random run goes on from it.

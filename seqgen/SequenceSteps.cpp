@@ -1,6 +1,6 @@
 #include "SequenceSteps.h"
 
-#include <deque>
+#include <array>
 #include <utility>
 
 namespace vorlen {
@@ -38,10 +38,18 @@ struct SequenceWalk {
     std::uint64_t counter = 0;
     StepValue value = StepValue::Empty;
     bool ended = false;
-    std::deque<LineStep> pending;
+    // The line steps of one engine step not yet handed out: a pulse or the end of a run makes two.
+    std::array<LineStep, 2> pending{};
+    std::size_t pendingCount = 0;
+    std::size_t pendingNext = 0;
 
-    // The line steps of the next engine step, into `pending`.
+    void add(const LineStep& step) { pending[pendingCount++] = step; }
+
+    // The line steps of the next engine step, into `pending`. On the timing thread: the text is only
+    // read, so it stays shared with the engine's copy, and nothing is allocated.
     void takeStep() {
+        pendingCount = 0;
+        pendingNext = 0;
         const bool atEnd = sequence.isEmpty() || position == sequence.size();
         StepValue next = StepValue::Low;
         bool pulse = false;
@@ -49,7 +57,7 @@ struct SequenceWalk {
             next = StepValue::Empty;
             position = 0;
         } else if (!sequence.isEmpty()) {
-            const QChar c = sequence[position++];
+            const QChar c = std::as_const(sequence)[position++];
             next = c == u'1' ? StepValue::High : StepValue::Low;
             pulse = c != u'0' && c != u'1';
         }
@@ -62,25 +70,25 @@ struct SequenceWalk {
         ended = step.runEnds;
         const std::uint64_t tag = tagOf(step);
         if (pulse) {
-            pending.push_back(
-                {.level = true, .length = Nanos(0), .cycleStart = true, .tag = tag, .boundLength = period});
-            pending.push_back({false, period, false});
+            add({.level = true, .length = Nanos(0), .cycleStart = true, .tag = tag, .boundLength = period});
+            add({false, period, false});
             return;
         }
-        const std::optional<bool> level = changed ? std::optional(next != StepValue::Low) : std::nullopt;
-        pending.push_back({level, ended ? Nanos(0) : period, true, tag});
+        LineStep played{
+            .level = std::nullopt, .length = ended ? Nanos(0) : period, .cycleStart = true, .tag = tag};
+        if (changed)
+            played.level = next != StepValue::Low;
+        add(played);
         if (ended)
-            pending.push_back({false, Nanos(0), false});
+            add({false, Nanos(0), false});
     }
 
     std::optional<LineStep> operator()() {
-        if (pending.empty() && !ended)
+        if (pendingNext == pendingCount && !ended)
             takeStep();
-        if (pending.empty())
+        if (pendingNext == pendingCount)
             return std::nullopt;
-        const LineStep next = pending.front();
-        pending.pop_front();
-        return next;
+        return pending[pendingNext++];
     }
 };
 

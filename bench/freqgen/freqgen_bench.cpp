@@ -19,6 +19,7 @@
 // Usage: freqgen_bench [seconds per case, default BENCH_SECONDS or 3; 0.3 makes a quick smoke run]
 // BENCH_TIMING_ONLY=1 runs only the 2 ms period at 50 % (1 ms halves).
 
+#include "EdgeAnalysis.h"
 #include "LinePlayer.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
@@ -199,7 +200,7 @@ struct CaseResult {
     Figures realtimeReference;
 };
 
-CaseResult run(const Case& c, Nanos minDuration) {
+CaseResult run(const Case& c, Nanos minDuration, bool timingOnly) {
     const Nanos high = std::chrono::milliseconds(pulmark::halfTimeMs(c.dutyPercent, c.periodMs));
     const Nanos low = std::chrono::milliseconds(pulmark::halfTimeMs(100 - c.dutyPercent, c.periodMs));
     const Nanos duration = std::max(minDuration, 3 * (high + low));
@@ -252,6 +253,15 @@ CaseResult run(const Case& c, Nanos minDuration) {
         if (e.op == RecordingLines::Op::Signal)
             edges.push_back({e.at, e.level});
     edges.pop_back(); // OFF's own low, after the last cycle
+    if (timingOnly) {
+        std::vector<bench::Edge> shared;
+        for (const Edge& e : edges)
+            shared.push_back({e.at, e.level});
+        bench::printResult("pulmark_2ms_50pct",
+                           bench::analyseEdges(shared, on, {high, low}, bench::Grid::RestartsAfterLateEdge),
+                           scheduling.name(), cpu, seams.timingWaiter.spinWindow());
+        return {};
+    }
     const ReferenceRun reference = referenceRun(high, low, duration);
     CaseResult result{analyse(edges, on, high, low, Grid::RestartsAfterLateEdge),
                       analyse(reference.edges, reference.start, high, low, Grid::Fixed),
@@ -283,7 +293,9 @@ int main(int argc, char** argv) {
     for (const Case& c : {Case{2, 50}, Case{20, 50}, Case{10, 25}, Case{100, 50}, Case{500, 1}}) {
         if (timingOnly && c.periodMs != 2)
             continue;
-        const CaseResult r = run(c, duration);
+        const CaseResult r = run(c, duration, timingOnly);
+        if (timingOnly)
+            continue;
         std::printf("%4d ms/%2d%% %7zu %9.5f %9.1f %9.1f %5d %6d | %7zu %9.5f %9.1f %9.1f %5d %6d\n",
                     c.periodMs, c.dutyPercent, r.wave.edges, r.wave.meanHalfRatio, r.wave.p50Us, r.wave.p99Us,
                     r.wave.lost, r.wave.lateBeyondBound, r.reference.edges, r.reference.meanHalfRatio,

@@ -12,6 +12,7 @@
 // Usage: periodgen_bench [edges]   (default 12 each, about 12 s in all; at least 2;
 //                                   PERIODGEN_BENCH_EDGES does the same)
 
+#include "EdgeAnalysis.h"
 #include "LinePlayer.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
@@ -167,7 +168,20 @@ int main(int argc, char** argv) {
     Nanos playerGrid{0};
     ThreadScheduling scheduling;
     double cpu = 0;
-    const Figures player = analyse(playerRun(seams, edges, playerGrid, scheduling, cpu), playerGrid, edges);
+    const std::vector<Edge> played = playerRun(seams, edges, playerGrid, scheduling, cpu);
+    if (!qEnvironmentVariableIsEmpty("BENCH_TIMING_ONLY")) {
+        // The edges asked for: quitting the application closes the window, whose shutdown lowers the
+        // line once more.
+        std::vector<bench::Edge> shared;
+        for (std::size_t k = 0; k < played.size() && k < static_cast<std::size_t>(edges); ++k)
+            shared.push_back({played[k].at, played[k].level});
+        bench::printResult(
+            "lunnick_500ms_halves",
+            bench::analyseEdges(shared, playerGrid, {kHalf}, bench::Grid::RestartsAfterLateEdge),
+            scheduling.name(), cpu, seams.timingWaiter.spinWindow());
+        return 0;
+    }
+    const Figures player = analyse(played, playerGrid, edges);
     Nanos referenceGrid{0};
     const Figures reference = analyse(referenceRun(seams.clock, edges, referenceGrid), referenceGrid, edges);
     // The real-time reference runs on a thread of its own, which takes the timing thread's scheduling.

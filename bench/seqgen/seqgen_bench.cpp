@@ -4,15 +4,16 @@
 // SEQGEN_BENCH_QUICK=1 (or --quick) makes a short smoke run; BENCH_SECONDS sets the length of each
 // step-timing case, BENCH_TIMING_ONLY=1 runs only the 1 ms one. Where the timing thread ran under real time,
 // a bare loop under the same scheduling runs as well.
+#include "EdgeAnalysis.h"
 #include "FileDialogs.h"
 #include "LinePlayer.h"
 #include "MainWindow.h"
+#include "PanelWidgets.h"
 #include "RealSeams.h"
 #include "RtfWriter.h"
 #include "SequenceFile.h"
 #include "TimingThread.h"
 #include "TimingThreadFigures.h"
-#include "PanelWidgets.h"
 #include "sim/RecordingLines.h"
 
 #include <QApplication>
@@ -134,7 +135,8 @@ EdgeFigures bareLoop(const SystemClock& clock, Nanos period, Nanos duration,
 // A loop of "01" through the shown window's engine, the line player on its timing thread and the Qt
 // event loop taking the reports; every step drives RTS once, stamped on the monotonic clock.
 EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
-                       Nanos duration, ThreadScheduling& scheduling, double& cpu) {
+                       Nanos duration, ThreadScheduling& scheduling, double& cpu, bench::EdgeFigures& shared,
+                       Nanos& spin) {
     const Nanos period = std::chrono::milliseconds(periodMs);
     RecordingLines lines(clock, static_cast<std::size_t>(duration / period) * 2 + 64);
     SystemInterruptibleWaiter waiter;
@@ -162,17 +164,29 @@ EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtG
     form.engine().turnOff();
 
     std::vector<Edge> edges;
+    std::vector<bench::Edge> sharedEdges;
     for (const auto& e : lines.events())
-        if (e.op == RecordingLines::Op::Signal && e.at < stop)
+        if (e.op == RecordingLines::Op::Signal && e.at < stop) {
             edges.push_back({e.at, e.level});
+            sharedEdges.push_back({e.at, e.level});
+        }
+    shared = bench::analyseEdges(sharedEdges, start + period, {period}, bench::Grid::RestartsAfterLateEdge);
+    spin = waiter.spinWindow();
     return analyse(edges, start, period, Grid::RestartsAfterLateEdge, "011");
 }
 
 void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
-                Nanos duration) {
+                Nanos duration, bool timingOnly) {
     ThreadScheduling scheduling;
     double cpu = 0;
-    const EdgeFigures player = playerLoop(clock, timers, gui, periodMs, duration, scheduling, cpu);
+    bench::EdgeFigures shared;
+    Nanos spin{0};
+    const EdgeFigures player =
+        playerLoop(clock, timers, gui, periodMs, duration, scheduling, cpu, shared, spin);
+    if (timingOnly) {
+        bench::printResult("vorlen_1ms_steps", shared, scheduling.name(), cpu, spin);
+        return;
+    }
     const EdgeFigures bare = bareLoop(clock, std::chrono::milliseconds(periodMs), duration);
     std::printf("%5d ms   mean step/nominal %.5f (bare %.5f)   |edge - grid| p50 %7.1f us (bare %6.1f)   "
                 "p99 %8.1f us (bare %6.1f)   lost %lld (bare %lld)   later than the bound %lld (bare %lld)\n",
@@ -336,7 +350,7 @@ int main(int argc, char** argv) {
             if (timingOnly && periodMs != 1)
                 continue;
             stepTiming(clock, timers, gui, periodMs,
-                       periodMs == 100 && !quick ? std::max(caseLength, Nanos(5s)) : caseLength);
+                       periodMs == 100 && !quick ? std::max(caseLength, Nanos(5s)) : caseLength, timingOnly);
         }
         if (quick || timingOnly)
             return 0;

@@ -33,7 +33,7 @@ std::string LateEdgeWatch::played(const PlayedStep& step, bool realtime) {
     }
     ++edges_;
     const Nanos length = step.step.lateBoundLength();
-    if (step.played - step.scheduled > lateEdgeBound(length)) {
+    if (step.played - step.scheduled > length / 20) {
         ++late_;
         lateLength_ = length;
     }

@@ -1,6 +1,7 @@
 #include "LinePlayer.h"
 
 #include <algorithm>
+#include <thread>
 
 StepSource stepList(std::vector<LineStep> steps, std::optional<std::size_t> repeatFrom) {
     return
@@ -27,90 +28,166 @@ Nanos deadlineAfter(Nanos scheduled, Nanos played, Nanos length, Nanos boundLeng
 }
 
 LinePlayer::LinePlayer(SerialLines& lines, const Clock& clock, InterruptibleWaiter& waiter, GuiQueue& gui)
-    : lines_(lines), clock_(clock), waiter_(waiter), gui_(gui) {}
+    : lines_(lines), clock_(clock), waiter_(waiter), delivery_(gui.wakeup([alive = std::weak_ptr(self_)] {
+          if (const auto self = alive.lock())
+              (*self)->deliverReports();
+      })) {}
 
 LinePlayer::~LinePlayer() = default;
 
 void LinePlayer::play(Nanos firstAt, StepSource source) {
     stop();
-    {
-        std::lock_guard lock(mutex_);
-        active_ = true;
-        source_ = std::move(source);
-        deadline_ = firstAt;
-        index_ = 0;
-    }
+    source_ = std::move(source);
+    index_ = 0;
+    deadline_ = firstAt.count();
+    stopAtCycleEnd_ = false;
+    active_ = true;
+    claimed_ = true;
+    // Hands the run to the timing thread.
+    halt_.store(false, std::memory_order_seq_cst);
     waiter_.wake();
 }
 
 void LinePlayer::stop() {
-    {
-        std::lock_guard lock(mutex_);
-        active_ = false;
-        source_ = nullptr;
-        stopAtCycleEnd_ = false;
-        indicatorAtCycleStart_.clear();
-    }
-    waiter_.wake();
+    retire(false);
     deliverReports();
 }
 
 void LinePlayer::stopAtCycleEnd() {
-    std::lock_guard lock(mutex_);
-    if (active_)
+    if (claimed_ && active_)
         stopAtCycleEnd_ = true;
 }
 
 void LinePlayer::cancelStopAtCycleEnd() {
-    std::lock_guard lock(mutex_);
     stopAtCycleEnd_ = false;
 }
 
 void LinePlayer::setIndicatorAtCycleStart(bool high) {
-    std::lock_guard lock(mutex_);
-    if (active_)
-        indicatorAtCycleStart_.push_back(high);
+    if (claimed_)
+        push(indicatorAtCycleStart_, high);
+    else
+        lines_.setIndicator(high);
+}
+
+void LinePlayer::setIndicator(bool high) {
+    if (claimed_)
+        push(indicatorNow_, high);
     else
         lines_.setIndicator(high);
 }
 
 bool LinePlayer::playing() const {
-    std::lock_guard lock(mutex_);
-    return active_;
+    return claimed_ && active_;
+}
+
+template <typename Queue> void LinePlayer::push(Queue& queue, bool high) {
+    // The timing thread takes the levels between any two steps; a queue fills only while it cannot
+    // run at all.
+    while (!queue.push(high)) {
+        waiter_.wake();
+        std::this_thread::yield();
+    }
+    waiter_.wake();
+}
+
+// With halt_ set, the timing thread keeps off the run, or is inside a step and leaves it soon: the
+// GUI thread waits for that (a line being set), never the other way round.
+void LinePlayer::halt() {
+    halt_.store(true, std::memory_order_seq_cst);
+    waiter_.wake();
+    while (inside_.load(std::memory_order_seq_cst))
+        std::this_thread::yield();
+}
+
+void LinePlayer::retire(bool endedByItself) {
+    if (!claimed_)
+        return;
+    halt();
+    claimed_ = false;
+    // Levels the timing thread did not get to: those asked for at once are set now, in order; those
+    // for the next cycle only where the run ended by itself, having no next cycle.
+    while (const std::optional<bool> high = indicatorNow_.pop())
+        lines_.setIndicator(*high);
+    while (const std::optional<bool> high = indicatorAtCycleStart_.pop())
+        if (endedByItself)
+            lines_.setIndicator(*high);
+    active_ = false;
+    stopAtCycleEnd_ = false;
+    source_ = nullptr;
 }
 
 std::optional<Nanos> LinePlayer::nextDeadline() const {
-    std::lock_guard lock(mutex_);
-    return active_ ? std::optional(deadline_) : std::nullopt;
+    if (halt_.load(std::memory_order_seq_cst))
+        return std::nullopt;
+    if (!indicatorNow_.empty())
+        return clock_.monotonic();
+    return active_ ? std::optional(Nanos(deadline_.load())) : std::nullopt;
+}
+
+bool LinePlayer::enter() {
+    inside_.store(true, std::memory_order_seq_cst);
+    if (!halt_.load(std::memory_order_seq_cst))
+        return true;
+    inside_.store(false, std::memory_order_seq_cst);
+    return false;
+}
+
+void LinePlayer::leave() {
+    inside_.store(false, std::memory_order_seq_cst);
 }
 
 bool LinePlayer::runOnce() {
-    std::unique_lock lock(mutex_);
-    if (!active_)
+    if (!enter())
         return false;
-    const Nanos deadline = deadline_;
-    lock.unlock();
-    waiter_.sleepUntil(deadline);
-    lock.lock();
-    // The run may have stopped or changed meanwhile: what is due is what is due now.
+    // Levels asked for at once are set without a sleep; then the next call sleeps to the deadline.
+    const bool tookIndicator = takeIndicatorNow();
     if (!active_)
+        setQueuedIndicators();
+    if (!active_ || (tookIndicator && clock_.monotonic() < Nanos(deadline_.load()))) {
+        leave();
+        return active_;
+    }
+    const Nanos deadline(deadline_.load());
+    leave();
+    waiter_.sleepUntil(deadline);
+    // The run may have stopped or changed meanwhile: what is due is what is due now.
+    if (!enter())
         return true;
-    const Nanos now = clock_.monotonic();
-    if (now >= deadline_)
-        playDueStep(now);
+    if (active_) {
+        const Nanos now = clock_.monotonic();
+        if (now >= Nanos(deadline_.load()))
+            playDueStep(now);
+    }
+    takeIndicatorNow();
+    leave();
     return true;
 }
 
+bool LinePlayer::takeIndicatorNow() {
+    bool took = false;
+    while (const std::optional<bool> high = indicatorNow_.pop()) {
+        lines_.setIndicator(*high);
+        took = true;
+    }
+    return took;
+}
+
+void LinePlayer::setQueuedIndicators() {
+    while (const std::optional<bool> high = indicatorAtCycleStart_.pop())
+        lines_.setIndicator(*high);
+}
+
 void LinePlayer::playDueStep(Nanos now) {
+    // A GUI thread this far behind gets room first: no step is played that could not be reported.
+    if (reports_.room() < 2)
+        return;
     const std::optional<LineStep> step = source_();
     if (!step) {
         endRun();
         return;
     }
     if (step->cycleStart) {
-        for (const bool high : indicatorAtCycleStart_)
-            lines_.setIndicator(high);
-        indicatorAtCycleStart_.clear();
+        setQueuedIndicators();
         if (stopAtCycleEnd_) {
             endRun();
             return;
@@ -118,57 +195,43 @@ void LinePlayer::playDueStep(Nanos now) {
     }
     if (step->level)
         lines_.setSignal(*step->level);
-    report({false, PlayedStep{index_++, *step, deadline_, now}});
-    deadline_ = deadlineAfter(deadline_, now, step->length, step->lateBoundLength());
+    const Nanos deadline(deadline_.load());
+    report({false, PlayedStep{index_++, *step, deadline, now}});
+    deadline_ = deadlineAfter(deadline, now, step->length, step->lateBoundLength()).count();
 }
 
 void LinePlayer::endRun() {
     // A run that ends by itself has no next cycle to wait for.
-    for (const bool high : indicatorAtCycleStart_)
-        lines_.setIndicator(high);
-    indicatorAtCycleStart_.clear();
+    setQueuedIndicators();
     active_ = false;
-    source_ = nullptr;
     stopAtCycleEnd_ = false;
     report({true, {}});
 }
 
-void LinePlayer::report(Report r) {
-    reports_.push_back(std::move(r));
-    if (deliveryPosted_)
-        return;
-    deliveryPosted_ = true;
-    gui_.post([alive = std::weak_ptr(self_)] {
-        LinePlayer* player = nullptr;
-        if (const auto self = alive.lock())
-            player = *self;
-        if (player)
-            player->deliverReports();
-    });
+void LinePlayer::report(const Report& r) {
+    reports_.push(r);
+    if (!deliveryAsked_.exchange(true, std::memory_order_seq_cst))
+        delivery_->request();
 }
 
 void LinePlayer::deliverReports() {
     // A handler may close the window that owns the player.
     const std::weak_ptr<LinePlayer*> alive = self_;
+    // Cleared before the queue is read: a report pushed from here on asks for a delivery of its own.
+    deliveryAsked_.store(false, std::memory_order_seq_cst);
     while (!alive.expired()) {
-        Report r;
-        {
-            std::lock_guard lock(mutex_);
-            if (reports_.empty()) {
-                deliveryPosted_ = false;
-                return;
-            }
-            r = std::move(reports_.front());
-            reports_.pop_front();
-        }
-        if (r.end) {
+        const std::optional<Report> r = reports_.pop();
+        if (!r)
+            return;
+        if (r->end) {
+            retire(true);
             if (onEnd)
                 onEnd();
         } else {
             if (watchStep)
-                watchStep(r.step);
+                watchStep(r->step);
             if (onStep)
-                onStep(r.step);
+                onStep(r->step);
         }
     }
 }

@@ -3,11 +3,10 @@
 #include "Seams.h"
 #include "TimingLoop.h"
 
+#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -31,7 +30,7 @@ struct LineStep {
 };
 
 // The steps of a run, one per call, in order; none ends the run at the moment it was asked for.
-// Called on the timing thread with the player locked: it must not call into the player.
+// Called on the timing thread: it must not call into the player, and allocates nothing.
 using StepSource = std::function<std::optional<LineStep>()>;
 
 // A fixed list of steps, played once, or, with repeatFrom, played on from that index after the last
@@ -58,19 +57,62 @@ Nanos deadlineAfter(Nanos scheduled, Nanos played, Nanos length);
 // The same for an edge held to the bound of `boundLength` rather than of its own length.
 Nanos deadlineAfter(Nanos scheduled, Nanos played, Nanos length, Nanos boundLength);
 
+// A queue of fixed capacity between one thread that pushes and one that pops, neither ever waiting
+// for the other and nothing allocated after it is made.
+template <typename T, std::size_t Capacity> class HandOver {
+public:
+    HandOver() : slots_(std::make_unique<T[]>(Capacity)) {}
+    // False, and nothing pushed, when it is full.
+    bool push(const T& item) {
+        const std::size_t tail = tail_.load(std::memory_order_relaxed);
+        if (tail - head_.load(std::memory_order_acquire) == Capacity)
+            return false;
+        slots_[tail % Capacity] = item;
+        tail_.store(tail + 1, std::memory_order_seq_cst);
+        return true;
+    }
+    std::optional<T> pop() {
+        const std::size_t head = head_.load(std::memory_order_relaxed);
+        if (head == tail_.load(std::memory_order_seq_cst))
+            return std::nullopt;
+        T item = std::move(slots_[head % Capacity]);
+        head_.store(head + 1, std::memory_order_release);
+        return item;
+    }
+    // How many more it takes now; exact for the pushing thread, a lower bound for any other.
+    std::size_t room() const {
+        return Capacity - (tail_.load(std::memory_order_relaxed) - head_.load(std::memory_order_acquire));
+    }
+    bool empty() const { return room() == Capacity; }
+
+private:
+    std::unique_ptr<T[]> slots_;
+    std::atomic<std::size_t> head_{0};
+    std::atomic<std::size_t> tail_{0};
+};
+
 // Plays a schedule of levels on the signal line at absolute deadlines on the monotonic clock. The
 // engine decides what is played, on the GUI thread, and hands the player a source of steps; the
 // player's loop (run by a TimingThread, or by virtual time in tests) only keeps the times. Every step
-// played is reported once, in order, on the GUI thread through the GuiQueue (onStep), and so is the
-// end of a run that ends by itself (onEnd).
+// played is reported once, in order, on the GUI thread (onStep), and so is the end of a run that ends
+// by itself (onEnd).
+//
+// The timing thread never waits for the GUI thread: it takes no lock, allocates nothing and hands its
+// reports over through a queue with room for kReports of them, about sixteen seconds of 1 ms steps,
+// so a GUI thread held up by a repaint, a swap or a busy machine only catches up later. Should it fall
+// that far behind, the next step waits for room: a step is never played without being reported. The
+// GUI thread's commands reach the timing thread the same way; only stop() (and play(), which stops
+// first) waits for the timing thread, for the few microseconds it may be setting a line.
 //
 // Every member except runOnce() and nextDeadline() belongs to the GUI thread.
 class LinePlayer final : public TimingLoop {
 public:
+    static constexpr std::size_t kReports = 16384;
+    static constexpr std::size_t kCommands = 256;
+
     LinePlayer(SerialLines& lines, const Clock& clock, InterruptibleWaiter& waiter, GuiQueue& gui);
-    // Touches no line and reports nothing more: steps played but not yet reported are dropped, and a
-    // delivery already posted to the GUI queue does nothing. A TimingThread running this player must
-    // be gone first.
+    // Touches no line and reports nothing more: steps played but not yet reported are dropped. A
+    // TimingThread running this player must be gone first.
     ~LinePlayer() override;
     LinePlayer(const LinePlayer&) = delete;
     LinePlayer& operator=(const LinePlayer&) = delete;
@@ -91,6 +133,9 @@ public:
     // Sets the indicator line (DTR) at the start of the next cycle, after any level queued before;
     // while nothing plays, at once.
     void setIndicatorAtCycleStart(bool high);
+    // Sets the indicator line at once: while a run plays, the timing thread sets it between two
+    // steps, so the GUI thread never holds the lines while the timing thread needs them.
+    void setIndicator(bool high);
     bool playing() const;
 
     std::function<void(const PlayedStep&)> onStep;
@@ -107,26 +152,69 @@ private:
         bool end = false;
         PlayedStep step;
     };
-    // All with mutex_ held.
+    // The timing thread's side, each inside a step (enter() to leave()).
+    bool enter();
+    void leave();
+    // Sets the levels asked for at once; true when there were any.
+    bool takeIndicatorNow();
     void playDueStep(Nanos now);
+    void setQueuedIndicators();
     void endRun();
-    void report(Report r);
+    void report(const Report& r);
+    // The GUI thread's side.
+    void halt();
+    void retire(bool endedByItself);
+    template <typename Queue> void push(Queue& queue, bool high);
     void deliverReports();
 
     SerialLines& lines_;
     const Clock& clock_;
     InterruptibleWaiter& waiter_;
-    GuiQueue& gui_;
 
-    mutable std::mutex mutex_;
-    bool active_ = false;
+    // The run (source, index) is the timing thread's while a run is on and halt_ is clear, the GUI
+    // thread's once halt() has returned.
     StepSource source_;
-    Nanos deadline_{0};
     std::uint64_t index_ = 0;
-    bool stopAtCycleEnd_ = false;
-    std::vector<bool> indicatorAtCycleStart_;
-    std::deque<Report> reports_;
-    bool deliveryPosted_ = false;
-    // Posted deliveries hold it weakly: one that runs after the player is gone does nothing.
+    std::atomic<Nanos::rep> deadline_{0};
+    std::atomic<bool> active_{false};
+    std::atomic<bool> stopAtCycleEnd_{false};
+    // Asked by the GUI thread, seen by the timing thread before it touches the run.
+    std::atomic<bool> halt_{true};
+    std::atomic<bool> inside_{false};
+    // A run was started and not yet retired: the GUI thread's own.
+    bool claimed_ = false;
+
+    // Indicator levels from the GUI thread: to be set at once, and at the start of the next cycle.
+    HandOver<bool, kCommands> indicatorNow_;
+    HandOver<bool, kCommands> indicatorAtCycleStart_;
+    HandOver<Report, kReports> reports_;
+    std::atomic<bool> deliveryAsked_{false};
+    // The handlers may close the window that owns the player: a delivery checks it is still there.
     std::shared_ptr<LinePlayer*> self_ = std::make_shared<LinePlayer*>(this);
+    std::unique_ptr<GuiWakeup> delivery_;
+};
+
+// The lines as a generator's indicator tick sees them beside its line player: DTR through the player
+// (at once, or where the next cycle begins), so that while a run plays only the timing thread drives
+// the lines; everything else straight to the port.
+class IndicatorThroughPlayer final : public SerialLines {
+public:
+    enum class When { AtOnce, AtCycleStart };
+
+    IndicatorThroughPlayer(SerialLines& lines, LinePlayer& player, When when)
+        : lines_(lines), player_(player), when_(when) {}
+    bool open() override { return lines_.open(); }
+    void close() override { lines_.close(); }
+    void setSignal(bool high) override { lines_.setSignal(high); }
+    void setIndicator(bool high) override {
+        if (when_ == When::AtOnce)
+            player_.setIndicator(high);
+        else
+            player_.setIndicatorAtCycleStart(high);
+    }
+
+private:
+    SerialLines& lines_;
+    LinePlayer& player_;
+    When when_;
 };

@@ -52,12 +52,23 @@ public:
     virtual void wake() = 0;
 };
 
+// A call on the GUI thread that another thread asks for without taking a lock or allocating, as a
+// timing thread must. Requests made before the call gets to run may be merged into one call; once
+// the wakeup is destroyed, the call never runs again.
+class GuiWakeup {
+public:
+    virtual ~GuiWakeup() = default;
+    virtual void request() = 0;
+};
+
 // Runs tasks on the GUI thread, later, in the order they were posted. post() may be called from any
 // thread; a task still waiting when its queue is destroyed never runs.
 class GuiQueue {
 public:
     virtual ~GuiQueue() = default;
     virtual void post(std::function<void()> task) = 0;
+    // Made on the GUI thread; `task` runs there after requests (GuiWakeup).
+    virtual std::unique_ptr<GuiWakeup> wakeup(std::function<void()> task) = 0;
 };
 
 // What became of an instrument's port, as a script reads it: open; absent (no such device, or no

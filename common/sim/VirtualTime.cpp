@@ -1,6 +1,7 @@
 #include "VirtualTime.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -91,6 +92,30 @@ std::pair<TimingLoop*, Nanos> VirtualTime::nextLoop(Nanos until) const {
         if (const auto at = loop->nextDeadline(); at && *at <= until && (!next.first || *at < next.second))
             next = {loop, *at};
     return next;
+}
+
+namespace {
+
+class VirtualWakeup final : public GuiWakeup {
+public:
+    VirtualWakeup(VirtualTime& time, std::function<void()> task)
+        : time_(time), task_(std::make_shared<std::function<void()>>(std::move(task))) {}
+    void request() override {
+        time_.post([task = std::weak_ptr(task_)] {
+            if (const auto alive = task.lock())
+                (*alive)();
+        });
+    }
+
+private:
+    VirtualTime& time_;
+    std::shared_ptr<std::function<void()>> task_;
+};
+
+} // namespace
+
+std::unique_ptr<GuiWakeup> VirtualTime::wakeup(std::function<void()> task) {
+    return std::make_unique<VirtualWakeup>(*this, std::move(task));
 }
 
 void VirtualTime::post(Nanos at, std::function<void()> action) {

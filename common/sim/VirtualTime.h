@@ -19,7 +19,7 @@
 //  - sleepUntil(t), the timing thread's sleep, jumps to t, unless it is woken meanwhile: by what
 //    duringNextSleep() gave it to do. A wake while no timing sleep is in progress changes nothing
 //    here, since a loop reads its state afresh before it sleeps.
-//  - post(task) queues a task for the GUI thread at the present moment.
+//  - post(task) queues a task for the GUI thread at the present moment, and so does a wakeup's request.
 class VirtualTime final : public Clock, public TimerFactory, public InterruptibleWaiter, public GuiQueue {
 public:
     // wallStart: the local time of day, as an offset into the day, at virtual time zero.
@@ -34,6 +34,9 @@ public:
     void sleepUntil(Nanos deadline) override;
     void wake() override { woken_ = sleeping_; }
     void post(std::function<void()> task) override { post(now_, std::move(task)); }
+    // Each request posts the task for the present moment; posts still waiting when the wakeup goes
+    // do nothing.
+    std::unique_ptr<GuiWakeup> wakeup(std::function<void()> task) override;
 
     // The GUI thread's doing while the next timing sleep is in progress (a stop, say).
     void duringNextSleep(std::function<void()> action) { duringSleep_ = std::move(action); }

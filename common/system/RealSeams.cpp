@@ -3,7 +3,11 @@
 #include <QSocketNotifier>
 #include <QTime>
 
+#include <cerrno>
 #include <ctime>
+#include <linux/futex.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -98,49 +102,111 @@ namespace {
 // with a short one keeps the edge close to its deadline.
 constexpr Nanos kFinalSleep = std::chrono::microseconds(1000);
 
+// The latest wake-up this process has seen lately, kept by every waiter as it learns, so a new one
+// (the next run's) starts from it rather than from nothing.
+std::atomic<Nanos::rep> seenLateness{SpinWindow::kUnknownLateness.count()};
+
+// Sleeps while the count of wakes is still `seen`, until `until` (monotonic, absolute) or for good.
+// True when the time ran out.
+bool futexSleep(std::atomic<std::uint32_t>& wakes, std::uint32_t seen, const Nanos* until) {
+    timespec ts{};
+    if (until) {
+        ts.tv_sec = static_cast<time_t>(until->count() / 1'000'000'000);
+        ts.tv_nsec = static_cast<long>(until->count() % 1'000'000'000);
+    }
+    // FUTEX_WAIT_BITSET takes an absolute time on CLOCK_MONOTONIC.
+    const long r = syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&wakes), FUTEX_WAIT_BITSET_PRIVATE,
+                           seen, until ? &ts : nullptr, nullptr, FUTEX_BITSET_MATCH_ANY);
+    return r != 0 && errno == ETIMEDOUT;
+}
+
 } // namespace
 
-SystemInterruptibleWaiter::SystemInterruptibleWaiter(Nanos leastSpin) : spin_(leastSpin) {}
+SystemInterruptibleWaiter::SystemInterruptibleWaiter(Nanos least)
+    : spin_(Nanos(seenLateness.load(std::memory_order_relaxed)), least) {
+    window_ = spin_.window().count();
+}
 
 void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
-    // steady_clock is CLOCK_MONOTONIC, and its waits are absolute on that clock.
-    const auto at = [](Nanos n) {
-        return std::chrono::steady_clock::time_point(
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(n));
-    };
-    const auto woken = [this] { return woken_.load(); };
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
     const SystemClock clock;
-    {
-        std::unique_lock lock(mutex_);
-        if (deadline == Nanos::max()) {
-            // Idle until woken: a run that starts now plays its first step without a further sleep.
-            wakeUp_.wait(lock, woken);
+    const auto woken = [this] { return wakes_.load(std::memory_order_acquire) != wakesSeen_; };
+    if (deadline == Nanos::max()) {
+        // Idle until woken: a run that starts now plays its first step without a further sleep.
+        while (!woken())
+            futexSleep(wakes_, wakesSeen_, nullptr);
+        lastWake_ = clock.monotonic();
+    } else if (const std::optional<Nanos> end = spin_.sleepEnd(clock.monotonic(), deadline, lastWake_)) {
+        if (*end - clock.monotonic() > 2 * kFinalSleep) {
+            const Nanos early = *end - kFinalSleep;
+            while (!woken() && clock.monotonic() < early)
+                futexSleep(wakes_, wakesSeen_, &early);
+        }
+        // Only a sleep that began before its end really blocked.
+        bool ahead = false;
+        bool timedOut = false;
+        while (!woken() && clock.monotonic() < *end) {
+            ahead = true;
+            timedOut = futexSleep(wakes_, wakesSeen_, &*end);
+        }
+        if (ahead && timedOut && !woken()) {
             lastWake_ = clock.monotonic();
-        } else if (const std::optional<Nanos> end = spin_.sleepEnd(clock.monotonic(), deadline, lastWake_)) {
-            if (*end - clock.monotonic() > 2 * kFinalSleep)
-                wakeUp_.wait_until(lock, at(*end - kFinalSleep), woken);
-            // Only a sleep that began before its end really blocked.
-            const bool ahead = clock.monotonic() < *end;
-            if (!woken_ && !wakeUp_.wait_until(lock, at(*end), woken) && ahead) {
-                lastWake_ = clock.monotonic();
-                spin_.wokeLate(lastWake_ - *end);
-            }
+            spin_.wokeLate(lastWake_ - *end);
+            window_.store(spin_.window().count(), std::memory_order_relaxed);
+            seenLateness.store(spin_.peak().count(), std::memory_order_relaxed);
         }
     }
-    while (!woken_.load(std::memory_order_relaxed) && clock.monotonic() < deadline) {
+    while (!woken() && clock.monotonic() < deadline) {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
 #endif
     }
-    woken_ = false;
+    wakesSeen_ = wakes_.load(std::memory_order_acquire);
 }
 
 void SystemInterruptibleWaiter::wake() {
-    {
-        std::lock_guard lock(mutex_);
-        woken_ = true;
+    wakes_.fetch_add(1, std::memory_order_release);
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&wakes_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+namespace {
+
+class EventFdWakeup final : public GuiWakeup {
+public:
+    explicit EventFdWakeup(std::function<void()> task)
+        : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), task_(std::move(task)) {
+        if (fd_ >= 0) {
+            notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+            QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+                eventfd_t count = 0;
+                if (eventfd_read(fd_, &count) == 0 && task_)
+                    task_();
+            });
+        }
     }
-    wakeUp_.notify_one();
+    ~EventFdWakeup() override {
+        notifier_.reset();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    EventFdWakeup(const EventFdWakeup&) = delete;
+    EventFdWakeup& operator=(const EventFdWakeup&) = delete;
+
+    void request() override {
+        if (fd_ >= 0)
+            eventfd_write(fd_, 1);
+    }
+
+private:
+    int fd_;
+    std::function<void()> task_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+} // namespace
+
+std::unique_ptr<GuiWakeup> QtGuiQueue::wakeup(std::function<void()> task) {
+    return std::make_unique<EventFdWakeup>(std::move(task));
 }
 
 void QtGuiQueue::post(std::function<void()> task) {

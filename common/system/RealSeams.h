@@ -7,8 +7,7 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <cstdint>
 
 // The seams as the programs run them: the monotonic clock and the local time, timers on an
 // absolute timerfd schedule watched by the Qt event loop, a timing thread's sleep, and Qt's event
@@ -29,22 +28,24 @@ public:
 // little before the deadline and spins the rest: a desktop machine wakes a sleeping thread tens of
 // microseconds late, more than the lateness a 1 ms interval may absorb. How long it spins follows
 // how late this machine wakes it, and it really sleeps before every deadline (SpinWindow). One
-// thread sleeps on it; that thread sets its own timer slack.
+// thread sleeps on it; that thread sets its own timer slack. Waking it takes no lock: the sleep is a
+// futex on a count of wakes, so a thread that wakes it can never hold up the sleeper.
 class SystemInterruptibleWaiter final : public InterruptibleWaiter {
 public:
-    // `leastSpin`: the narrowest spin window (SpinWindow's own least unless a test wants it wider).
-    explicit SystemInterruptibleWaiter(Nanos leastSpin = SpinWindow::kLeast);
+    // `least`: a spin window never narrower (SpinWindow), for tests that want the widest spin.
+    explicit SystemInterruptibleWaiter(Nanos least = Nanos{0});
     void sleepUntil(Nanos deadline) override;
     void wake() override;
+    // The spin window it has learned so far.
+    Nanos spinWindow() const { return Nanos(window_.load(std::memory_order_relaxed)); }
 
 private:
     // The sleeping thread's own.
     SpinWindow spin_;
     Nanos lastWake_{0};
-    std::mutex mutex_;
-    std::condition_variable wakeUp_;
-    // Set under the mutex, read without it while spinning.
-    std::atomic<bool> woken_ = false;
+    std::uint32_t wakesSeen_ = 0;
+    std::atomic<std::uint32_t> wakes_ = 0;
+    std::atomic<Nanos::rep> window_{0};
 };
 
 // Runs the tasks through Qt's event queue on the thread that created it, the GUI thread. Queued
@@ -52,6 +53,8 @@ private:
 class QtGuiQueue final : public GuiQueue {
 public:
     void post(std::function<void()> task) override;
+    // An eventfd watched by the event loop: a request is one write, which neither locks nor allocates.
+    std::unique_ptr<GuiWakeup> wakeup(std::function<void()> task) override;
 
 private:
     QObject context_;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-SpinWindow::SpinWindow(Nanos least) : least_(std::min(least, kMost)), window_(least_) {}
+SpinWindow::SpinWindow(Nanos seen, Nanos least)
+    : least_(std::min(least, kMost)), peak_(std::max(seen, Nanos{0})) {
+    follow();
+}
 
 std::optional<Nanos> SpinWindow::sleepEnd(Nanos now, Nanos deadline, Nanos lastWake) const {
     if (deadline <= now) {
@@ -15,13 +18,10 @@ std::optional<Nanos> SpinWindow::sleepEnd(Nanos now, Nanos deadline, Nanos lastW
 }
 
 void SpinWindow::wokeLate(Nanos lateness) {
-    if (lateness > window_ / 2) {
-        window_ = std::min(kMost, std::max(window_, 2 * lateness));
-        calmWakes_ = 0;
-    } else if (lateness > window_ / 4) {
-        calmWakes_ = 0;
-    } else if (++calmWakes_ == kCalmWakes) {
-        window_ = std::max(least_, window_ * 3 / 4);
-        calmWakes_ = 0;
-    }
+    peak_ = std::max(lateness, peak_ - peak_ / kForget);
+    follow();
+}
+
+void SpinWindow::follow() {
+    window_ = std::clamp(peak_ + peak_ / 4 + kMargin, least_, kMost);
 }

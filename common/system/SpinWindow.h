@@ -5,12 +5,14 @@
 #include <optional>
 
 // How a timing thread waits for a deadline: it sleeps to a little before it and spins the rest. A
-// sleeping thread wakes late by however long its machine takes: a few microseconds on a quiet
-// desktop, now and then a whole millisecond on a virtual machine whose idle processor the host has
-// put aside. An edge later than its bound restarts the grid, so the spin window follows the machine:
-// a wake-up that eats more than half of it widens it at once to twice that lateness (up to kMost),
-// and a long calm run narrows it again step by step (down to its least), so a machine that wakes
-// promptly spends little time spinning.
+// sleeping thread wakes late by however long its machine takes: a few microseconds for a real-time
+// thread on a quiet desktop, tens of them on a busy one, now and then a whole millisecond on a
+// virtual machine whose idle processor the host has put aside. An edge later than its bound restarts
+// the grid, and every microsecond spun is a microsecond of a processor, so the window is learned
+// from the wake-ups alone: it covers the latest wake-up seen lately, a quarter more and a small
+// margin. A later wake-up widens it at once; the peak it follows then fades by 1/kForget with every
+// wake-up, so a machine that has become prompt (a real-time grant, a build that has ended) spins
+// less within a few thousand wake-ups, and one that still wakes late keeps its window.
 //
 // The thread really sleeps in every interval, however late the machine wakes it: the kernel stops a
 // real-time thread that runs too long without blocking, and only a wake-up from a real sleep counts.
@@ -19,20 +21,25 @@
 // not it could reach where the window begins.
 class SpinWindow {
 public:
-    static constexpr Nanos kLeast{200'000};
     static constexpr Nanos kMost{2'000'000};
-    // Wake-ups within a quarter of the window, in a row, before it narrows by a quarter.
-    static constexpr int kCalmWakes = 1000;
+    // The lateness assumed before a single wake-up has been seen.
+    static constexpr Nanos kUnknownLateness{400'000};
+    // Beyond the latest wake-up: the spin's own check of the clock, and wake-ups a little later still.
+    static constexpr Nanos kMargin{10'000};
+    static constexpr int kForget = 4096;
     // The sleep of a thread that comes with less time left than that sleep needs.
     static constexpr Nanos kShortestSleep{20'000};
     // A deadline that has already passed is played without a sleep, unless the thread has been
     // awake this long (steps of no length, or a line that takes longer than its interval to set).
     static constexpr Nanos kLongestAwake{1'000'000};
 
-    // `least` is the narrowest the window gets (at most kMost).
-    explicit SpinWindow(Nanos least = kLeast);
+    // `seen`: the latest wake-up this process has seen lately, where it has seen any. `least`: a
+    // window it never goes below, for tests that want the widest spin; none in the programs.
+    explicit SpinWindow(Nanos seen = kUnknownLateness, Nanos least = Nanos{0});
 
     Nanos window() const { return window_; }
+    // The lateness the window follows.
+    Nanos peak() const { return peak_; }
     // Where the sleep before `deadline` ends, for a thread that is at `now` and last woke from a real
     // sleep at `lastWake`; none: no sleep, the deadline is played at once.
     std::optional<Nanos> sleepEnd(Nanos now, Nanos deadline, Nanos lastWake) const;
@@ -40,7 +47,9 @@ public:
     void wokeLate(Nanos lateness);
 
 private:
+    void follow();
+
     Nanos least_;
-    Nanos window_;
-    int calmWakes_ = 0;
+    Nanos peak_;
+    Nanos window_{0};
 };

@@ -9,6 +9,13 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+namespace {
+
+constexpr int kLearningSleeps = 100;
+constexpr Nanos kLearningSleep = std::chrono::microseconds(500);
+
+} // namespace
+
 TimingThread::TimingThread(TimingLoop& loop, InterruptibleWaiter& waiter)
     : loop_(loop), waiter_(waiter), thread_([this] { run(); }) {
     startedAs_.wait(0);
@@ -43,6 +50,13 @@ void TimingThread::run() {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     startedAs_ = gettid();
     startedAs_.notify_one();
+    // Before the first run, a few short sleeps show the waiter how late this machine wakes the thread,
+    // so the first edges need not teach it; a run that starts meanwhile ends them.
+    for (int i = 0; i < kLearningSleeps && !quit_ && !loop_.nextDeadline(); ++i) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        waiter_.sleepUntil(std::chrono::seconds(now.tv_sec) + Nanos(now.tv_nsec) + kLearningSleep);
+    }
     while (!quit_) {
         if (!loop_.runOnce())
             waiter_.sleepUntil(Nanos::max());

@@ -14,9 +14,10 @@ class RealtimeScheduling;
 
 // Runs a timing loop on a thread of its own, whose timed sleeps have no slack and which gets
 // real-time scheduling where the machine offers it (RealtimeScheduling: asked once, as the thread
-// starts, RealtimeKit on the system bus where a Qt application runs). Whoever gives the loop new work
-// wakes the waiter. Destroying it ends the loop at once and joins the thread; the loop and the waiter
-// must outlive it. Made and used on the GUI thread.
+// starts, RealtimeKit on the system bus where a Qt application runs). Before the loop's first work it
+// sleeps a hundred times for 500 µs, so the waiter learns how late this machine wakes it; new work
+// ends that at once. Whoever gives the loop new work wakes the waiter. Destroying it ends the loop at once
+// and joins the thread; the loop and the waiter must outlive it. Made and used on the GUI thread.
 class TimingThread {
 public:
     TimingThread(TimingLoop& loop, InterruptibleWaiter& waiter);

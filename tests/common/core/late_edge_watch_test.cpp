@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -63,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"a_later_run_without_real_time", {{1500, 50, true}, {1500, 50}}, 2500}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// A pulse's high has no length of its own: it is held to the bound of the step it opens (200 µs at
-// 10 ms), so 150 µs is on time.
-TEST(LateEdgeWatch, APulseIsHeldToItsStepsBound) {
+// A pulse's high has no length of its own: it is judged against the step it opens (5 % of 10 ms), so
+// 400 µs is on time.
+TEST(LateEdgeWatch, APulseIsJudgedAgainstItsStep) {
     LateEdgeWatch watch;
     std::string told;
     Nanos at = 1s;
@@ -73,11 +75,28 @@ TEST(LateEdgeWatch, APulseIsHeldToItsStepsBound) {
         told += watch.played({static_cast<std::uint64_t>(2 * i),
                               {.level = true, .length = 0ms, .cycleStart = true, .boundLength = 10ms},
                               at,
-                              at + 150us},
+                              at + 400us},
                              false);
-        told += watch.played({static_cast<std::uint64_t>(2 * i + 1), {false, 10ms}, at, at + 150us}, false);
+        told += watch.played({static_cast<std::uint64_t>(2 * i + 1), {false, 10ms}, at, at + 400us}, false);
     }
     EXPECT_EQ(told, "");
+}
+
+// Lunnick's 500 ms halves on a machine that wakes a millisecond late: no reason to warn; 30 ms late
+// (beyond 5 % of a half) is.
+TEST(LateEdgeWatch, LatenessIsJudgedAgainstTheStepItDelays) {
+    for (const auto& [late, warned] : {std::pair{1ms, false}, std::pair{30ms, true}}) {
+        LateEdgeWatch watch;
+        std::string told;
+        Nanos at = 1s;
+        for (int i = 0; i < 20; ++i, at += 500ms)
+            told += watch.played({static_cast<std::uint64_t>(i), {i % 2 == 0, 500ms, true}, at, at + late},
+                                 false);
+        EXPECT_EQ(!told.empty(), warned) << told;
+        if (warned) {
+            EXPECT_NE(told.find("at 500 ms steps: 2 of 2 edges"), std::string::npos) << told;
+        }
+    }
 }
 
 } // namespace

@@ -309,3 +309,29 @@ TEST(LinePlayer, ReportsQueuedForAPlayerThatIsGoneAreDropped) {
     time.processEvents();
     EXPECT_EQ(reports, 0);
 }
+
+namespace {
+
+// A GUI thread held up for 50 ms (a slow repaint, a busy machine) costs no edge: the timing thread
+// plays on at its deadlines, and every step is reported afterwards, in order. An indicator level asked
+// for at once while the run plays is set by the timing thread, between two steps.
+TEST_F(LinePlayerTest, AGuiThreadHeldUpCostsNoEdge) {
+    time.addTimingLoop(player);
+    player.play(1ms, stepList({step(true, 1ms), step(false, 1ms)}, 0));
+    player.setIndicator(false);
+    time.waitUntil(50500us);
+    EXPECT_TRUE(log.empty());
+    std::string expected = "I0@0";
+    for (int i = 1; i <= 50; ++i)
+        expected += std::string(i % 2 ? " S1@" : " S0@") + std::to_string(i * 1000);
+    EXPECT_EQ(edges(), expected);
+    time.processEvents();
+    ASSERT_EQ(log.size(), 50U);
+    EXPECT_EQ(log.back(), "49@50000");
+    player.stop();
+    player.setIndicator(true);
+    EXPECT_EQ(lines.events().back().op, RecordingLines::Op::Indicator);
+    time.removeTimingLoop(player);
+}
+
+} // namespace

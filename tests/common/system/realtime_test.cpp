@@ -232,7 +232,7 @@ TEST(RealtimeTimingThread, TakesRealtimeKitsGrantWithoutWaitingForIt) {
     ASSERT_TRUE(giveUpSysNice());
     ASSERT_FALSE(realtimeAvailable());
 
-    OneMillisecondRun run(SpinWindow::kLeast);
+    OneMillisecondRun run(Nanos{0});
     testing::internal::CaptureStderr();
     {
         TimingThread thread(run.player, run.waiter);

@@ -29,42 +29,40 @@ void PrintTo(const Case& c, std::ostream* os) {
 class SpinWindowCases : public testing::TestWithParam<Case> {};
 
 TEST_P(SpinWindowCases, FollowsHowLateTheMachineWakes) {
-    SpinWindow spin;
+    SpinWindow spin(0us);
     for (const Wakes& w : GetParam().wakes)
         for (int i = 0; i < w.times; ++i)
             spin.wokeLate(w.lateness);
     EXPECT_EQ(spin.window(), GetParam().window);
 }
 
-constexpr int kCalm = SpinWindow::kCalmWakes;
+constexpr int kForget = SpinWindow::kForget;
 
+// The window is the peak lateness, a quarter more and the 10 µs margin; the peak fades by 1/kForget a
+// wake-up, so after kForget wake-ups about 37 % of it is left (e^-1), after 5 kForget under 1 %.
 INSTANTIATE_TEST_SUITE_P(
     Wakes, SpinWindowCases,
-    testing::Values(Case{"starts_at_the_least", {}, 200us},
-                    Case{"prompt_wakes_leave_it", {{50us, 5000}}, 200us},
-                    Case{"half_of_it_leaves_it", {{100us}}, 200us},
-                    Case{"more_than_half_widens_it_to_twice_the_lateness", {{150us}}, 300us},
-                    Case{"never_beyond_the_most", {{5ms}}, 2ms},
-                    Case{"a_smaller_late_wake_never_narrows_it", {{800us}, {350us}}, 1600us},
-                    Case{"a_calm_run_one_short_keeps_it", {{300us}, {10us, kCalm - 1}}, 600us},
-                    Case{"a_calm_run_narrows_it_by_a_quarter", {{300us}, {10us, kCalm}}, 450us},
-                    Case{"a_wake_past_a_quarter_starts_the_calm_run_again",
-                         {{300us}, {10us, kCalm - 1}, {200us}, {10us, kCalm - 1}},
-                         600us},
-                    Case{"never_below_the_least", {{300us}, {10us, 10 * kCalm}}, 200us},
-                    // A 2 ms window over 1 ms intervals is never slept into; calm wakes at the sleep's
-                    // end (half an interval before the deadline) narrow it all the same.
-                    Case{"a_window_wider_than_the_interval_narrows",
-                         {{1500us}, {100us, kCalm}, {100us, kCalm}, {100us, kCalm}},
-                         843750ns}),
+    testing::Values(
+        Case{"nothing_seen_only_the_margin", {}, 10us}, Case{"covers_a_late_wake_at_once", {{40us}}, 60us},
+        Case{"never_beyond_the_most", {{5ms}}, 2ms}, Case{"prompt_wakes_keep_it_small", {{4us, 5000}}, 15us},
+        Case{"a_smaller_late_wake_never_narrows_it_at_once", {{800us}, {350us}}, 1009756ns},
+        Case{"a_calm_run_narrows_it_to_what_the_machine_needs", {{1ms}, {20us, 5 * kForget}}, 35us},
+        Case{"a_late_wake_now_and_then_holds_it",
+             {{100us}, {5us, kForget / 8}, {100us}, {5us, kForget / 8}, {100us}},
+             135us}),
     RowName());
 
-TEST(SpinWindow, ARaisedLeastHoldsUpToTheMost) {
-    SpinWindow widest(SpinWindow::kMost);
-    for (int i = 0; i < 10 * kCalm; ++i)
+TEST(SpinWindow, StartsFromWhatTheProcessHasSeen) {
+    EXPECT_EQ(SpinWindow(80us).window(), 110us);
+    EXPECT_EQ(SpinWindow().window(), SpinWindow::kUnknownLateness * 5 / 4 + SpinWindow::kMargin);
+}
+
+TEST(SpinWindow, ALeastHoldsUpToTheMost) {
+    SpinWindow widest(0us, SpinWindow::kMost);
+    for (int i = 0; i < 10 * kForget; ++i)
         widest.wokeLate(0us);
     EXPECT_EQ(widest.window(), 2ms);
-    EXPECT_EQ(SpinWindow(5ms).window(), 2ms);
+    EXPECT_EQ(SpinWindow(0us, 5ms).window(), 2ms);
 }
 
 // Where the sleep before a deadline ends: the thread is at 10 ms and last woke from a sleep at
@@ -85,9 +83,7 @@ class SleepCases : public testing::TestWithParam<Sleep> {};
 
 TEST_P(SleepCases, SleepsInEveryIntervalAndSpinsAtMostHalfOfIt) {
     const Sleep& c = GetParam();
-    SpinWindow spin;
-    while (spin.window() < c.window)
-        spin.wokeLate(c.window / 2 + 1ns);
+    SpinWindow spin(0us, c.window);
     ASSERT_EQ(spin.window(), c.window);
     EXPECT_EQ(spin.sleepEnd(10ms, c.deadline, c.lastWake), c.end);
 }

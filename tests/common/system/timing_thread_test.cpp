@@ -8,6 +8,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -76,4 +77,44 @@ TEST(TimingThread, PlaysOnTheRealClockStopsAtOnceAndJoins) {
         player.play(clock.monotonic() + 1h, stepList({{true, 1h}}));
     }
     EXPECT_EQ(lines.signalTrace(), "101010101010101010101");
+}
+
+namespace {
+
+// Lines that note which thread set DTR.
+class IndicatorThreads final : public SerialLines {
+public:
+    bool open() override { return true; }
+    void close() override {}
+    void setSignal(bool) override {}
+    void setIndicator(bool) override { (std::this_thread::get_id() == gui_ ? byGui : byOther).fetch_add(1); }
+    std::atomic<int> byGui{0};
+    std::atomic<int> byOther{0};
+
+private:
+    std::thread::id gui_ = std::this_thread::get_id();
+};
+
+} // namespace
+
+// While a run plays, the indicator levels the GUI thread asks for are set by the timing thread, so
+// the GUI thread never holds the lines while the timing thread may need them; before and after the
+// run, by the GUI thread at once.
+TEST(TimingThread, SetsTheIndicatorForTheGuiThreadWhileARunPlays) {
+    SystemClock clock;
+    SystemInterruptibleWaiter waiter;
+    QtGuiQueue gui;
+    IndicatorThreads lines;
+    LinePlayer player(lines, clock, waiter, gui);
+    TimingThread thread(player, waiter);
+    player.setIndicator(true);
+    EXPECT_EQ(lines.byGui, 1);
+    player.play(clock.monotonic() + 1h, stepList({{true, 1h}}));
+    for (int i = 0; i < 10; ++i)
+        player.setIndicator(i % 2 == 0);
+    EXPECT_TRUE(pumpUntil([&] { return lines.byOther == 10; }));
+    player.stop();
+    player.setIndicator(true);
+    EXPECT_EQ(lines.byGui, 2);
+    EXPECT_EQ(lines.byOther, 10);
 }
