@@ -186,7 +186,7 @@ case=meter_tty
 $bench /opt/machine/brenlo-com2 2>/tmp/meter.err &
 pid=$!
 up Brenlo.COM2
-say "holds_tty $(ls -l /proc/$pid/fd | grep -c ttyS1)"
+say "holds_tty $(ls -l /proc/$pid/fd | grep -c -- '-> /dev/ttyS1$')"
 say "mcr_up $(mcr)"
 $bench dbus-monitor --session "type='signal',member='Reading'" >/tmp/monitor &
 monitor=$!
@@ -216,7 +216,7 @@ say "mcr_before $(mcr)"
 $bench /mnt/cap/brenlo-com2 2>/tmp/direct.err &
 pid=$!
 up Brenlo.COM2
-say "holds_tty $(ls -l /proc/$pid/fd | grep -c ttyS1)"
+say "holds_tty $(ls -l /proc/$pid/fd | grep -c -- '-> /dev/ttyS1$')"
 say "mcr_up $(mcr)"
 for task in /proc/$pid/task/*; do
     say "thread $(awk '/^CapEff|^NoNewPrivs/ { printf "%s%s ", $1, $2 }' $task/status)"
@@ -229,7 +229,7 @@ sleep 1.2
 machine_probe wave-io 0x2F8 5 30 >/tmp/wave
 sleep 1.5
 call Brenlo.COM2 Stop
-say "holds_tty_end $(ls -l /proc/$pid/fd | grep -c ttyS1)"
+say "holds_tty_end $(ls -l /proc/$pid/fd | grep -c -- '-> /dev/ttyS1$')"
 ends TERM $pid
 say "lcr_end $(machine_probe reg 0x2F8 3)"
 say "mcr_end $(mcr)"
