@@ -1,8 +1,8 @@
 #include "MainWindow.h"
 
 #include "Instrument.h"
-#include "QtFileDialogs.h"
 #include "PanelWidgets.h"
+#include "QtFileDialogs.h"
 
 #include <QCloseEvent>
 #include <QPalette>

@@ -15,10 +15,10 @@
 #include "EdgeAnalysis.h"
 #include "LinePlayer.h"
 #include "MainWindow.h"
+#include "PanelWidgets.h"
 #include "RealSeams.h"
 #include "SystemLinePlayer.h"
 #include "TimingThreadFigures.h"
-#include "PanelWidgets.h"
 #include "sim/RecordingLines.h"
 
 #include <QAbstractButton>

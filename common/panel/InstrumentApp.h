@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TerminationSignals.h"
 #include "PanelWidgets.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QTimer>

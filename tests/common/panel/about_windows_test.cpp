@@ -5,8 +5,8 @@
 #include "AboutWindow.h"
 #include "HelpWindow.h"
 #include "PanelProbe.h"
-#include "RowNames.h"
 #include "PanelWidgets.h"
+#include "RowNames.h"
 
 #include <QApplication>
 #include <QFrame>
