@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+from pty_port import pty_port
+
 program, link, lock_folder = sys.argv[1:4]
 name = os.path.basename(program)
 
@@ -38,16 +40,7 @@ def leftovers():
     return sorted(os.listdir(lock_folder))
 
 
-if os.path.exists(link) and not os.path.islink(link):
-    fail(f"{link} exists and is no link of this test's")
-os.makedirs(os.path.dirname(link), exist_ok=True)
-shutil.rmtree(lock_folder, ignore_errors=True)
-os.makedirs(lock_folder)
-master, terminal = os.openpty()
-if os.path.lexists(link):
-    os.unlink(link)
-os.symlink(os.ttyname(terminal), link)
-lock_file = os.path.join(lock_folder, "LCK.." + os.path.basename(os.ttyname(terminal)))
+master, terminal, lock_file = pty_port(link, lock_folder)
 
 scratch = tempfile.mkdtemp()
 environment = {"PATH": "/usr/bin:/bin", "QT_QPA_PLATFORM": "offscreen", "HOME": scratch, "XDG_RUNTIME_DIR": scratch}

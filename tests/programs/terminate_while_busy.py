@@ -25,6 +25,8 @@ import tempfile
 import threading
 import time
 
+from pty_port import pty_port
+
 TIOCM_DTR = 0x002
 TIOCM_RTS = 0x004
 GRACE = 1.0  # the program's own deadline, in seconds
@@ -90,16 +92,7 @@ class Run:
 
 
 def check_generator(link, lock_folder, trace_library):
-    if os.path.exists(link) and not os.path.islink(link):
-        fail(f"{link} exists and is no link of this test's")
-    os.makedirs(os.path.dirname(link), exist_ok=True)
-    shutil.rmtree(lock_folder, ignore_errors=True)
-    os.makedirs(lock_folder)
-    master, terminal = os.openpty()
-    if os.path.lexists(link):
-        os.unlink(link)
-    os.symlink(os.ttyname(terminal), link)
-    lock_file = os.path.join(lock_folder, "LCK.." + os.path.basename(os.ttyname(terminal)))
+    master, terminal, lock_file = pty_port(link, lock_folder)
 
     def lock_content():
         try:
