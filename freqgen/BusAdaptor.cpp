@@ -8,10 +8,9 @@ void selectMode(WaveEngine& engine, EntryMode mode) {
 }
 } // namespace
 
-BusAdaptor::BusAdaptor(BusContext& context, WaveEngine& engine)
-    : QDBusAbstractAdaptor(&context), context_(context), engine_(engine) {
+BusAdaptor::BusAdaptor(BusContext& context, WaveModel& model)
+    : GeneratorAdaptor(context, model.engine, QString(), {}), engine_(model.engine) {
     PropertyPublisher& properties = context.properties();
-    properties.add(QStringLiteral("Running"), [this] { return QVariant(running()); });
     properties.add(QStringLiteral("PeriodMs"), [this] { return QVariant(periodMs()); });
     properties.add(QStringLiteral("DutyPercent"), [this] { return QVariant(dutyPercent()); });
     properties.add(QStringLiteral("Frequency"), [this] { return QVariant(frequency()); });
@@ -26,37 +25,19 @@ void BusAdaptor::enter(EntryMode mode, uint value) {
         selectMode(engine_, was);
 }
 
-void BusAdaptor::On() {
-    if (context_.acceptsCall())
-        engine_.turnOn();
-}
-
-void BusAdaptor::Off() {
-    if (context_.acceptsCall())
-        engine_.turnOff();
-}
-
-void BusAdaptor::High() {
-    if (unlockedOrRefused(engine_, context_))
-        engine_.setSignalHigh();
-}
-
-void BusAdaptor::Low() {
-    if (unlockedOrRefused(engine_, context_))
-        engine_.setSignalLow();
-}
-
 void BusAdaptor::SetPeriodMs(uint ms) {
     if (ms > WaveEngine::kMaxPeriodMs)
-        return context_.refuseInvalidArgument(QStringLiteral("The period is 1 to 500 ms, or 0 for none"));
-    if (unlockedOrRefused(engine_, context_))
+        return context().refuseInvalidArgument(
+            QStringLiteral("The period is 1 to %1 ms, or 0 for none").arg(WaveEngine::kMaxPeriodMs));
+    if (unlockedOrRefused())
         enter(EntryMode::Period, ms);
 }
 
 void BusAdaptor::SetDutyPercent(uint percent) {
     if (percent > WaveEngine::kMaxDutyPercent)
-        return context_.refuseInvalidArgument(QStringLiteral("The duty cycle is 1 to 99 %, or 0 for none"));
-    if (unlockedOrRefused(engine_, context_))
+        return context().refuseInvalidArgument(
+            QStringLiteral("The duty cycle is 1 to %1 %, or 0 for none").arg(WaveEngine::kMaxDutyPercent));
+    if (unlockedOrRefused())
         enter(EntryMode::Duty, percent);
 }
 

@@ -18,9 +18,8 @@ constexpr int kClientHeight = 181;
 
 } // namespace
 
-MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers,
-                       LinePlayer& player, QWidget* parent)
-    : QWidget(parent), glyphs_(kCyan, true) {
+MainWindow::MainWindow(int comPort, WaveModel& model, QWidget* parent)
+    : QWidget(parent), glyphs_(kCyan, true), engine_(model.engine) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(buildName(kInstrument, comPort));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
@@ -29,16 +28,14 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, Time
     auto* mainPanel = new QWidget(this);
     mainPanel->setObjectName(QStringLiteral("Panel1"));
     mainPanel->setGeometry(0, 28, kClientWidth, 153);
-    buildDisplay(mainPanel);
+    buildDisplay(mainPanel, model);
     buildRunPanel(mainPanel);
     buildKeypad(mainPanel);
 
-    engine_ = std::make_unique<WaveEngine>(lines, clock, timers, player, *periodField_, *frequencyField_,
-                                           *dutyField_);
     connectControls();
     mirrorState();
     fixWindow(this, kClientWidth, kClientHeight);
-    engine_->startUp();
+    engine_.startUp();
 }
 
 void MainWindow::buildToolBar() {
@@ -54,7 +51,7 @@ void MainWindow::buildToolBar() {
                  {"ToolButton10", "Pomoc", "pulmark/help", &helpButton_}});
 }
 
-void MainWindow::buildDisplay(QWidget* mainPanel) {
+void MainWindow::buildDisplay(QWidget* mainPanel, const WaveModel& model) {
     QFrame* frame = makeLoweredPanel(mainPanel, 8, 8, 194, 94);
     QWidget* black = makeBlackPanel(frame, 4, 4, 186, 86);
     for (int row = 0; row < 3; ++row) {
@@ -70,10 +67,10 @@ void MainWindow::buildDisplay(QWidget* mainPanel) {
     periodField_ = std::make_unique<DigitField>(glyphs_, cells(6, 8));
     frequencyField_ = std::make_unique<DigitField>(glyphs_, cells(11, 18));
     dutyField_ = std::make_unique<DigitField>(glyphs_, cells(27, 28));
-    // The layout's pictures: period 0, frequency 0, duty 50 and the units; start-up writes nothing.
-    periodField_->write(u"0");
-    frequencyField_->write(u"0");
-    dutyField_->write(u"50");
+    viewField(*periodField_, model.periodField, this);
+    viewField(*frequencyField_, model.frequencyField, this);
+    viewField(*dutyField_, model.dutyField, this);
+    // The units; start-up writes nothing.
     image(9)->show(fixedGlyph(dots::m, kCyan));
     image(10)->show(fixedGlyph(dots::s, kCyan));
     image(19)->show(fixedGlyph(dots::H, kCyan));
@@ -106,10 +103,10 @@ void MainWindow::buildKeypad(QWidget* mainPanel) {
 }
 
 void MainWindow::connectControls() {
-    WaveEngine& e = *engine_;
-    e.onStateChanged = [this] { mirrorState(); };
+    WaveEngine& e = engine_;
+    connect(&e, &WaveEngine::stateChanged, this, &MainWindow::mirrorState);
     // The close that was held back while the wave ran is finished once its last cycle has played.
-    e.onCloseReady = [this] { close(); };
+    connect(&e, &WaveEngine::closeReady, this, &QWidget::close);
     connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
     connect(highButton_, &QToolButton::clicked, this, [&e] { e.setSignalHigh(); });
     connect(lowButton_, &QToolButton::clicked, this, [&e] { e.setSignalLow(); });
@@ -125,7 +122,7 @@ void MainWindow::connectControls() {
 }
 
 void MainWindow::mirrorState() {
-    const WaveEngine& e = *engine_;
+    const WaveEngine& e = engine_;
     (e.offDown() ? offButton_ : onButton_)->setChecked(true);
     (e.mode() == EntryMode::Period ? periodEntryButton_ : dutyEntryButton_)->setChecked(true);
     const bool enabled = e.controlsEnabled();
@@ -137,7 +134,7 @@ void MainWindow::mirrorState() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (engine_->requestClose()) {
+    if (engine_.requestClose()) {
         event->accept();
         emit closed();
     } else {

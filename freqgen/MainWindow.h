@@ -3,7 +3,7 @@
 #include "DigitDisplay.h"
 #include "Glyphs.h"
 #include "Keypad.h"
-#include "WaveEngine.h"
+#include "WaveModel.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -14,15 +14,15 @@
 namespace pulmark {
 
 // The square-wave generator's main window: a three-row cyan display (period, frequency, duty), the
-// keypad with its two entry modes, OFF and ON, and the toolbar. It only wires widgets to WaveEngine.
+// keypad with its two entry modes, OFF and ON, and the toolbar: a view of the generator's model, whose
+// fields it draws and to whose engine it forwards its clicks.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // comPort: 1 or 2, named in the caption. Creating the window opens the port (the engine's start-up).
-    MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
-               QWidget* parent = nullptr);
+    // comPort: 1 or 2, named in the caption. Creating the window opens the port (the engine's start-up);
+    // closing it runs the shutdown. The model outlives the window.
+    MainWindow(int comPort, WaveModel& model, QWidget* parent = nullptr);
 
-    WaveEngine& engine() { return *engine_; }
     // Image1 … Image30, row by row.
     DigitCell* image(int number) const { return images_.at(static_cast<std::size_t>(number - 1)); }
     // The glyphs the display's fields draw from.
@@ -40,7 +40,7 @@ protected:
 
 private:
     void buildToolBar();
-    void buildDisplay(QWidget* mainPanel);
+    void buildDisplay(QWidget* mainPanel, const WaveModel& model);
     void buildRunPanel(QWidget* mainPanel);
     void buildKeypad(QWidget* mainPanel);
     void connectControls();
@@ -51,7 +51,7 @@ private:
     std::unique_ptr<DigitField> periodField_;
     std::unique_ptr<DigitField> frequencyField_;
     std::unique_ptr<DigitField> dutyField_;
-    std::unique_ptr<WaveEngine> engine_;
+    WaveEngine& engine_;
 
     QToolButton* exitButton_ = nullptr;
     QToolButton* highButton_ = nullptr;

@@ -45,7 +45,7 @@ bool WaveEngine::requestClose() {
     if (running_) {
         offDown_ = true;
         player_.stopAtCycleEnd();
-        stateChanged();
+        emit stateChanged();
         return false;
     }
     shutDown();
@@ -66,7 +66,7 @@ void WaveEngine::shutDown() {
 void WaveEngine::turnOn() {
     if (closeRequested_) {
         // The program is on its way out; a late ON must not start a wave. OFF stays down.
-        stateChanged();
+        emit stateChanged();
         return;
     }
     offDown_ = false;
@@ -92,7 +92,7 @@ void WaveEngine::turnOn() {
     controlsEnabled_ = false;
     offPending_ = false;
     player_.cancelStopAtCycleEnd();
-    stateChanged();
+    emit stateChanged();
     if (!running_)
         startWave();
 }
@@ -115,8 +115,8 @@ void WaveEngine::waveEnded() {
         stopSteps();
     else
         indicator_.stop();
-    if (closeRequested_ && onCloseReady)
-        onCloseReady();
+    if (closeRequested_)
+        emit closeReady();
 }
 
 void WaveEngine::turnOff() {
@@ -124,7 +124,7 @@ void WaveEngine::turnOff() {
     if (running_) {
         offPending_ = true;
         player_.stopAtCycleEnd();
-        stateChanged();
+        emit stateChanged();
         return;
     }
     stopSteps();
@@ -135,7 +135,7 @@ void WaveEngine::stopSteps() {
     lines_.setIndicator(true);
     indicator_.stop();
     controlsEnabled_ = true;
-    stateChanged();
+    emit stateChanged();
 }
 
 void WaveEngine::setSignalHigh() {
@@ -156,12 +156,12 @@ void WaveEngine::clearEntry() {
 
 void WaveEngine::selectPeriodEntry() {
     mode_ = EntryMode::Period;
-    stateChanged();
+    emit stateChanged();
 }
 
 void WaveEngine::selectDutyEntry() {
     mode_ = EntryMode::Duty;
-    stateChanged();
+    emit stateChanged();
 }
 
 void WaveEngine::periodChanged(long long typed) {
@@ -182,11 +182,6 @@ void WaveEngine::dutyChanged(long long typed) {
     highPercent_.setText(dutyPercent_.text());
     // After a rejected entry this is 100 minus the rejected value; ON replaces it before use.
     lowPercent_.setNumber(100 - typed);
-}
-
-void WaveEngine::stateChanged() {
-    if (onStateChanged)
-        onStateChanged();
 }
 
 } // namespace pulmark

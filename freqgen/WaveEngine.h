@@ -8,8 +8,8 @@
 #include "TextValue.h"
 
 #include <QLocale>
+#include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace pulmark {
@@ -24,8 +24,10 @@ enum class EntryMode { Period, Duty };
 // and low for s2 ms, repeated from its first edge, which comes at once; ON then returns, so the window
 // stays responsive while the timing thread plays the wave. OFF, a close request and an ON while
 // running all take effect at the end of the cycle in progress, so no half is ever cut short; the
-// indicator line likewise changes only where a cycle begins.
-class WaveEngine {
+// indicator line likewise changes only where a cycle begins. Its signals come on the GUI thread, inside
+// the step that caused them.
+class WaveEngine : public QObject {
+    Q_OBJECT
 public:
     // The largest entries the keypad keeps; a larger one becomes "0".
     static constexpr int kMaxPeriodMs = 500;
@@ -38,14 +40,12 @@ public:
                QString decimalSeparator = QLocale().decimalPoint());
     // Stops the wave without a word: the player must outlive the engine.
     ~WaveEngine();
-    WaveEngine(const WaveEngine&) = delete;
-    WaveEngine& operator=(const WaveEngine&) = delete;
 
     // Opens the port; the indicator goes high.
     void startUp();
     // A close request. Idle: the shutdown steps run (indicator low, signal low, port closed) and the
     // window may close: true. Running: the request is recorded, OFF goes down, and false is returned;
-    // the wave stops at the end of the cycle in progress and then onCloseReady asks the window to
+    // the wave stops at the end of the cycle in progress and then closeReady asks the window to
     // close again, which then succeeds. After a close request ON starts no wave: a click still on its
     // way cannot keep a wave going without a window.
     bool requestClose();
@@ -79,15 +79,16 @@ public:
     // or that of the 2 ms an ON ran a shorter entry with.
     const QString& frequencyShown() const { return frequencyShown_; }
 
+signals:
     // Run state or entry mode changed: the window sets its buttons' down and enabled states.
-    std::function<void()> onStateChanged;
-    std::function<void()> onCloseReady;
+    void stateChanged();
+    // The wave held back by a close request has played its last cycle: the close may be repeated.
+    void closeReady();
 
 private:
     void periodChanged(long long typed);
     void showFrequency(const QString& text);
     void dutyChanged(long long typed);
-    void stateChanged();
     void startWave();
     // The player's report that the last cycle has played.
     void waveEnded();

@@ -2,6 +2,7 @@
 #include "BusAdaptor.h"
 #include "BusContext.h"
 #include "ConverterWindow.h"
+#include "GeneratorAdaptor.h"
 #include "HelpWindow.h"
 #include "Instrument.h"
 #include "InstrumentApp.h"
@@ -9,6 +10,7 @@
 #include "RealSeams.h"
 #include "SystemLinePlayer.h"
 #include "TtyLines.h"
+#include "WaveModel.h"
 
 int main(int argc, char** argv) {
     return runInstrument(argc, argv, [] {
@@ -16,13 +18,16 @@ int main(int argc, char** argv) {
         TtyLines lines(QStringLiteral(SERIAL_DEVICE), QStringLiteral(LOCK_DIRECTORY),
                        pulmark::kInstrument.dtrOnOpen);
         SystemLinePlayer timed(lines, seams);
-        // Created in this order, all hidden but the main window, and kept until the program ends.
-        pulmark::MainWindow mainWindow(INSTRUMENT_PORT, lines, seams.clock, seams.timers, timed.player);
+        pulmark::WaveModel model(lines, seams.clock, seams.timers, timed.player);
+        // Its two views: the windows, created in this order, all hidden but the main window, and kept
+        // until the program ends; and the bus.
+        pulmark::MainWindow mainWindow(INSTRUMENT_PORT, model);
         pulmark::ConverterWindow converterWindow;
         AboutWindow aboutWindow(INSTRUMENT_PORT, pulmark::kInstrument);
         HelpWindow helpWindow(INSTRUMENT_PORT, pulmark::kInstrument);
         BusContext bus;
-        new pulmark::BusAdaptor(bus, mainWindow.engine());
+        new GeneratorAdaptor(bus, model.engine);
+        new pulmark::BusAdaptor(bus, model);
         bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
         bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Pulmark"), INSTRUMENT_PORT);
         QObject::connect(&mainWindow, &pulmark::MainWindow::converterRequested, &converterWindow,

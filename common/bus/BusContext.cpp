@@ -19,7 +19,14 @@ QString busErrorName(const char* error) {
 
 void BusContext::setPortState(std::function<QString()> read) {
     portState_ = std::move(read);
-    properties_.add(QStringLiteral("Port"), [this] { return QVariant(portState()); });
+    properties().add(QStringLiteral("Port"), [this] { return QVariant(portState()); });
+}
+
+PropertyPublisher& BusContext::properties(const QString& interfaceName) {
+    std::unique_ptr<PropertyPublisher>& publisher = properties_[interfaceName];
+    if (!publisher)
+        publisher = std::make_unique<PropertyPublisher>();
+    return *publisher;
 }
 
 QString BusContext::portState() const {
@@ -37,7 +44,8 @@ bool BusContext::serve(QDBusConnection connection, const QString& instrument, in
         busServiceName(instrument, comPort), QDBusConnectionInterface::DontQueueService,
         QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        properties_.start(connection, busInterfaceName(instrument));
+        for (auto& [interfaceName, publisher] : properties_)
+            publisher->start(connection, interfaceName.isEmpty() ? busInterfaceName(instrument) : interfaceName);
         return true;
     }
     connection.unregisterObject(path);

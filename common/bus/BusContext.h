@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <map>
+#include <memory>
 
 // The bus names of the instruments: one prefix for the bus names (<prefix>.<Instrument>.COM<n>),
 // the interfaces (<prefix>.<Instrument>) and the errors (<prefix>.Error.<Name>).
@@ -38,14 +40,16 @@ class BusContext : public QObject, public QDBusContext {
 public:
     using QObject::QObject;
 
-    // Serves this object and its adaptor as /Instrument under <prefix>.<instrument>.COM<comPort>
-    // with the interface <prefix>.<instrument>, and starts announcing its properties. False, and
+    // Serves this object and its adaptors as /Instrument under <prefix>.<instrument>.COM<comPort>
+    // with the interface <prefix>.<instrument> and any others its adaptors name, and starts announcing
+    // their properties. False, and
     // nothing served, where the connection is down or the name is already owned (another copy on
     // the same port): the instrument then runs without the bus, silently.
     bool serve(QDBusConnection connection, const QString& instrument, int comPort);
 
-    // Where the adaptor lists its properties.
-    PropertyPublisher& properties() { return properties_; }
+    // Where an adaptor lists its properties: those of the instrument's own interface, or of the
+    // interface `interfaceName`.
+    PropertyPublisher& properties(const QString& interfaceName = {});
 
     // Every instrument's read-only Port property: what became of its port ("open", "absent",
     // "denied", "busy", "console", "gone"), so that a script can tell that a run moves no line.
@@ -69,7 +73,8 @@ public:
     DelayedReply delayReply() const;
 
 private:
-    PropertyPublisher properties_;
+    // By interface name; the instrument's own under the empty name until serve() names it.
+    std::map<QString, std::unique_ptr<PropertyPublisher>> properties_;
     std::function<QString()> portState_;
 };
 

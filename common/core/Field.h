@@ -26,8 +26,8 @@ QString blankText(int cellCount);
 // comma glyph (index 10) the comma; every other character the blank glyph, the last of the strip.
 int glyphIndex(QChar c, bool stripHasComma);
 
-// What an instrument writes its numbers into. Widgets implement it with digit cells, tests with
-// sim/SimField.h.
+// What an instrument writes its numbers into. The instrument keeps its fields in ShownField; the
+// windows draw them with digit cells.
 class Field {
 public:
     virtual ~Field() = default;

@@ -13,6 +13,11 @@ void DigitField::write(QStringView text) {
     forEachCellWrite(cellCount(), text, [this](int k, QChar c) { cell(k)->show(strip_.forChar(c)); });
 }
 
+void viewField(DigitField& view, const ShownField& field, const QObject* context) {
+    view.write(field.shown());
+    QObject::connect(&field, &ShownField::written, context, [&view](QStringView text) { view.write(text); });
+}
+
 std::vector<DigitCell*> makeDigitRow(QWidget* panel, QPoint first, const std::vector<int>& imageNumbers,
                                      const QPixmap& initial, int pitch) {
     std::vector<DigitCell*> cells;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Field.h"
+#include "ShownField.h"
 #include "Glyphs.h"
 
 #include <QLabel>
@@ -28,6 +28,10 @@ private:
     const GlyphStrip& strip_;
     std::vector<DigitCell*> cells_;
 };
+
+// Makes `view` a view of the instrument's `field`: it draws what the field's cells show now, then
+// every write to the field as it comes, for as long as `context` lives.
+void viewField(DigitField& view, const ShownField& field, const QObject* context);
 
 // Left edges of neighbouring cells in a display row, unless a window spaces its cells wider.
 inline constexpr int kCellPitch = kCellWidth + 2;

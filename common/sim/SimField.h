@@ -1,23 +1,20 @@
 #pragma once
 
-#include "Field.h"
+#include "ShownField.h"
 
 #include <QString>
 
-// A field that remembers what each cell shows: a digit, ',' for the comma glyph or ' ' for blank.
-class SimField : public Field {
+// A field that remembers what each cell shows, and counts its writes.
+class SimField : public ShownField {
 public:
-    explicit SimField(int cellCount, bool hasComma = false, QString initial = {});
-    int cellCount() const override { return static_cast<int>(cells_.size()); }
-    void write(QStringView text) override;
-    // The cells as shown, left to right.
-    const QString& shown() const { return cells_; }
-    // The shown cells with blank cells trimmed away on both sides, e.g. "1000".
-    QString trimmed() const { return cells_.trimmed(); }
+    explicit SimField(int cellCount, bool hasComma = false, const QString& initial = {})
+        : ShownField(cellCount, hasComma, initial) {}
+    void write(QStringView text) override {
+        ++writes_;
+        ShownField::write(text);
+    }
     int writes() const { return writes_; }
 
 private:
-    QString cells_;
-    bool hasComma_;
     int writes_ = 0;
 };

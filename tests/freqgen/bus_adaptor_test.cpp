@@ -3,14 +3,13 @@
 
 #include "BusAdaptor.h"
 #include "BusContext.h"
-#include "LinePlayer.h"
 #include "MainWindow.h"
 #include "PanelProbe.h"
+#include "PolishLocale.h"
 #include "PrivateBus.h"
 #include "QtPrint.h"
 #include "RowNames.h"
-#include "sim/RecordingLines.h"
-#include "sim/VirtualTime.h"
+#include "sim/VirtualRig.h"
 
 #include <QLocale>
 #include <QPushButton>
@@ -21,22 +20,11 @@ using namespace std::chrono_literals;
 namespace {
 
 const QColor kCyan(0, 255, 255);
-const QString kRunning = QStringLiteral("org.benchinstruments.Error.Running");
-const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
-
-struct PolishLocale {
-    PolishLocale() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
-    ~PolishLocale() { QLocale::setDefault(previous); }
-    QLocale previous;
-};
-
-struct Instrument {
+struct Instrument : VirtualRig {
     Instrument() {
-        time.addTimingLoop(player);
         EXPECT_TRUE(
             context.serve(bus.connect(QStringLiteral("pulmark-instrument")), QStringLiteral("Pulmark"), 1));
     }
-    ~Instrument() { time.removeTimingLoop(player); }
     QString row(int r) const { return probe.cells(10 * r + 1, 10 * r + 10); }
     bool down(const char* name) const { return probe.find<QPushButton>(name)->isChecked(); }
     // Keypad keys by caption: digits, 'D' for "Del", 'f' for "f [ms]", '%' for "%".
@@ -45,10 +33,8 @@ struct Instrument {
     }
 
     PolishLocale locale;
-    VirtualTime time;
-    RecordingLines lines{time};
-    LinePlayer player{lines, time, time, time};
-    pulmark::MainWindow window{1, lines, time, time, player};
+    pulmark::WaveModel model{lines, time, time, player};
+    pulmark::MainWindow window{1, model};
     PanelProbe probe = PanelProbe(window, window.glyphs())
                            .withFixed(dots::m, kCyan, u'm')
                            .withFixed(dots::s, kCyan, u's')
@@ -57,7 +43,7 @@ struct Instrument {
                            .withFixed(dots::percent, kCyan, u'%');
     PrivateBus bus;
     BusContext context;
-    pulmark::BusAdaptor* adaptor = new pulmark::BusAdaptor(context, window.engine());
+    pulmark::BusAdaptor* adaptor = new pulmark::BusAdaptor(context, model);
     BusClient script{bus.connect(QStringLiteral("pulmark-script")),
                      QStringLiteral("org.benchinstruments.Pulmark.COM1"),
                      QStringLiteral("org.benchinstruments.Pulmark")};

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "PanelProbe.h"
+#include "PolishLocale.h"
 #include "sim/VirtualRig.h"
 
 #include <QLocale>
@@ -13,19 +14,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The frequency is written with the user's decimal separator; the window runs in Polish.
-struct PolishLocale {
-    PolishLocale() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
-    ~PolishLocale() { QLocale::setDefault(previous); }
-    QLocale previous;
-};
-
 const QColor kCyan(0, 255, 255);
 
 struct Window : VirtualRig {
     // Lets time run until the wave has stopped (or a minute has passed).
     void runUntilStopped() {
-        time.advanceWhile([this] { return window.engine().running(); }, 50us, 1min);
+        time.advanceWhile([this] { return model.engine.running(); }, 50us, 1min);
     }
     QString row(int r) const { return probe.cells(10 * r + 1, 10 * r + 10); }
     template <class T = QPushButton> T* control(const char* name) { return probe.find<T>(name); }
@@ -34,8 +28,10 @@ struct Window : VirtualRig {
         probe.press(keys, {{'f', QStringLiteral("SpeedButton3")}, {'%', QStringLiteral("SpeedButton4")}});
     }
 
+    // The frequency is written with the user's decimal separator; the window runs in Polish.
     PolishLocale locale;
-    pulmark::MainWindow window{2, lines, time, time, player};
+    pulmark::WaveModel model{lines, time, time, player};
+    pulmark::MainWindow window{2, model};
     PanelProbe probe = PanelProbe(window, window.glyphs())
                            .withFixed(dots::m, kCyan, u'm')
                            .withFixed(dots::s, kCyan, u's')
@@ -115,7 +111,7 @@ TEST(WaveWindow, ClicksOnTheButtonAlreadyDownStillAct) {
     w.time.post(3ms, [&] { w.control("SpeedButton2")->click(); });
     w.control("SpeedButton1")->click();
     w.runUntilStopped();
-    EXPECT_FALSE(w.window.engine().running());
+    EXPECT_FALSE(w.model.engine.running());
     EXPECT_TRUE(w.control("SpeedButton2")->isChecked());
     EXPECT_EQ(w.lines.trace(), "open I1 S1 S0 I1 I1 S1 S0 I1 S1 S0 S0 I1");
 }

@@ -93,7 +93,7 @@ TEST(WaveEngine, OnWithoutADutyRunsOnePercent) {
 TEST(WaveEngine, EntryIsDisabledWhileRunning) {
     Generator g;
     int changes = 0;
-    g.engine.onStateChanged = [&] { ++changes; };
+    QObject::connect(&g.engine, &pulmark::WaveEngine::stateChanged, [&] { ++changes; });
     bool enabledDuringRun = true, offDuringRun = true, enabledAfterOff = true;
     g.at(1, [&] {
         enabledDuringRun = g.engine.controlsEnabled();
@@ -268,11 +268,11 @@ TEST(WaveEngine, CloseWhileRunningStopsAtTheEndOfTheCycleThenShutsDown) {
     g.lines.clear();
     int closeReady = 0;
     bool closedAtOnce = true;
-    g.engine.onCloseReady = [&] {
+    QObject::connect(&g.engine, &pulmark::WaveEngine::closeReady, [&] {
         ++closeReady;
         EXPECT_FALSE(g.engine.running());
         EXPECT_TRUE(g.engine.requestClose());
-    };
+    });
     g.at(7, [&] { closedAtOnce = g.engine.requestClose(); });
     g.at(7, [&] { g.engine.turnOn(); });
     g.engine.turnOn();
@@ -290,10 +290,10 @@ TEST(WaveEngine, CloseAfterOnWhileRunningEndsTheWaveOnce) {
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
     int closeReady = 0;
-    g.engine.onCloseReady = [&] {
+    QObject::connect(&g.engine, &pulmark::WaveEngine::closeReady, [&] {
         ++closeReady;
         EXPECT_TRUE(g.engine.requestClose());
-    };
+    });
     g.at(1, [&] { g.engine.turnOn(); });
     g.at(8, [&] { EXPECT_FALSE(g.engine.requestClose()); });
     g.engine.turnOn();
@@ -307,7 +307,7 @@ TEST(WaveEngine, OffThenCloseInOneCycleRunsBothInOrder) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
-    g.engine.onCloseReady = [&] { EXPECT_TRUE(g.engine.requestClose()); };
+    QObject::connect(&g.engine, &pulmark::WaveEngine::closeReady, [&] { EXPECT_TRUE(g.engine.requestClose()); });
     g.at(1, [&] { g.engine.turnOff(); });
     g.at(2, [&] { EXPECT_FALSE(g.engine.requestClose()); });
     g.engine.turnOn();

@@ -10,6 +10,11 @@
 #include <functional>
 #include <vector>
 
+// The errors a script sees when a call is refused.
+inline const QString kRunning = QStringLiteral("org.benchinstruments.Error.Running");
+inline const QString kBusy = QStringLiteral("org.benchinstruments.Error.Busy");
+inline const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+
 // A session bus of the test's own: a dbus-daemon started for it and ended with it.
 class PrivateBus {
 public:

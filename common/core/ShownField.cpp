@@ -1,15 +1,14 @@
-#include "SimField.h"
+#include "ShownField.h"
 
-SimField::SimField(int cellCount, bool hasComma, QString initial)
+ShownField::ShownField(int cellCount, bool hasComma, QStringView initial)
     : cells_(cellCount, u' '), hasComma_(hasComma) {
-    write(initial);
-    writes_ = 0;
+    ShownField::write(initial);
 }
 
-void SimField::write(QStringView text) {
-    ++writes_;
+void ShownField::write(QStringView text) {
     forEachCellWrite(cellCount(), text, [this](int k, QChar c) {
         const int glyph = glyphIndex(c, hasComma_);
         cells_[k] = glyph < 10 ? QChar(u'0' + glyph) : (hasComma_ && glyph == 10 ? QChar(u',') : QChar(u' '));
     });
+    emit written(text);
 }
