@@ -1,44 +1,37 @@
 #pragma once
 
-#include "BusContext.h"
-#include "PeriodEngine.h"
+#include "GeneratorAdaptor.h"
+#include "PeriodModel.h"
 
-#include <QDBusAbstractAdaptor>
 #include <QString>
 
 namespace lunnick {
 
-// The long-period generator on the session bus, interface <prefix>.Lunnick: the same engine calls
-// as the keypad, the unit buttons, the high and low buttons and ON/OFF. While it runs, what the
-// window locks is refused with <prefix>.Error.Running.
-class BusAdaptor : public QDBusAbstractAdaptor {
+// The long-period generator on the session bus, interface <prefix>.Lunnick: the generator's calls
+// (ON/OFF, the high and low buttons) and the same engine calls as the keypad and the unit buttons.
+// While it runs, what the window locks is refused with <prefix>.Error.Running. A view of the model
+// beside the window.
+class BusAdaptor : public GeneratorAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Lunnick")
-    Q_PROPERTY(bool Running READ running)
     Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(uint Period READ period)
     Q_PROPERTY(QString Unit READ unit)
 
 public:
-    // Lives as a child of `context`; the engine outlives it.
-    BusAdaptor(BusContext& context, PeriodEngine& engine);
+    // Lives as a child of `context`; the model outlives it.
+    BusAdaptor(BusContext& context, PeriodModel& model);
 
-    bool running() const { return engine_.running(); }
-    QString port() const { return context_.portState(); }
+    QString port() const { return context().portState(); }
     uint period() const { return static_cast<uint>(engine_.entry().toInt()); }
     QString unit() const;
 
 public slots:
-    void On();
-    void Off();
-    void High();
-    void Low();
     // 0 as "Del"; 1 to 9999 as "Del" and the digits typed.
     void SetPeriod(uint value);
     void SetUnit(const QString& unit); // "s" or "min"
 
 private:
-    BusContext& context_;
     PeriodEngine& engine_;
 };
 

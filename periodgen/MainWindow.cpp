@@ -19,19 +19,18 @@ const QColor kLit{0, 255, 0};
 
 } // namespace
 
-MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers,
-                       LinePlayer& player, QWidget* parent)
-    : QWidget(parent), glyphs_(kLit, false) {
+MainWindow::MainWindow(int comPort, PeriodModel& model, QWidget* parent)
+    : QWidget(parent), glyphs_(kLit, false), engine_(model.engine) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(buildName(kInstrument, comPort));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
     buildToolBar();
     buildPanels();
-    engine_ = std::make_unique<PeriodEngine>(lines, clock, timers, player, *display_);
+    viewField(*display_, model.display, this);
     connectControls();
     fixWindow(this, kClientWidth, kClientHeight);
     mirrorState();
-    engine_->startUp();
+    engine_.startUp();
 }
 
 MainWindow::~MainWindow() = default;
@@ -79,8 +78,8 @@ void MainWindow::buildPanels() {
 }
 
 void MainWindow::connectControls() {
-    PeriodEngine& e = *engine_;
-    e.onStateChanged = [this] { mirrorState(); };
+    PeriodEngine& e = engine_;
+    connect(&e, &PeriodEngine::stateChanged, this, &MainWindow::mirrorState);
     connect(keypad_, &Keypad::digitPressed, this, [&e](char digit) { e.appendDigit(digit); });
     connect(keypad_, &Keypad::eleventhPressed, this, [&e] { e.clearEntry(); });
     connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
@@ -95,16 +94,16 @@ void MainWindow::connectControls() {
 }
 
 void MainWindow::mirrorState() {
-    const bool idle = engine_->controlsEnabled();
+    const bool idle = engine_.controlsEnabled();
     keypad_->setKeysEnabled(idle);
     for (QToolButton* b : {highButton_, lowButton_, secondsButton_, minutesButton_})
         b->setEnabled(idle);
-    (engine_->unit() == Unit::Seconds ? secondsButton_ : minutesButton_)->setChecked(true);
-    (engine_->running() ? onButton_ : offButton_)->setChecked(true);
+    (engine_.unit() == Unit::Seconds ? secondsButton_ : minutesButton_)->setChecked(true);
+    (engine_.running() ? onButton_ : offButton_)->setChecked(true);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    engine_->shutDown();
+    engine_.shutDown();
     event->accept();
     emit closed();
 }

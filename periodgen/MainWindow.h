@@ -2,7 +2,7 @@
 
 #include "DigitDisplay.h"
 #include "Glyphs.h"
-#include "PeriodEngine.h"
+#include "PeriodModel.h"
 
 #include <QWidget>
 #include <memory>
@@ -14,8 +14,8 @@ class QToolButton;
 namespace lunnick {
 
 // The long-period generator's main window: toolbar, four green display cells, ON above OFF and the
-// keypad. It only wires: every click goes to the engine, which it owns, and the buttons mirror the
-// engine's run state and unit. Creating the window opens the port (the engine's start-up); closing
+// keypad: a view of the generator's model. It only wires: it draws the model's display, every click
+// goes to the engine, and the buttons mirror the engine's run state and unit. Creating the window opens the port (the engine's start-up); closing
 // it, from the exit button or the close box, runs the shutdown and emits closed(), after which the
 // program ends.
 class MainWindow : public QWidget {
@@ -24,13 +24,11 @@ public:
     static constexpr int kClientWidth = 217;
     static constexpr int kClientHeight = 149;
 
-    // comPort: the port named in the caption (this generator is built for COM1 only). The player
-    // plays the wave on the same lines and outlives the window.
-    MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
-               QWidget* parent = nullptr);
+    // comPort: the port named in the caption (this generator is built for COM1 only). The model
+    // outlives the window.
+    MainWindow(int comPort, PeriodModel& model, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    PeriodEngine& engine() { return *engine_; }
     const GlyphStrip& glyphs() const { return glyphs_; }
 
 signals:
@@ -49,7 +47,7 @@ private:
 
     GlyphStrip glyphs_;
     std::unique_ptr<DigitField> display_;
-    std::unique_ptr<PeriodEngine> engine_;
+    PeriodEngine& engine_;
     Keypad* keypad_ = nullptr;
     QToolButton* exitButton_ = nullptr;
     QToolButton* highButton_ = nullptr;

@@ -49,12 +49,12 @@ void PeriodEngine::setSignalLow() {
 
 void PeriodEngine::selectSeconds() {
     unit_ = Unit::Seconds;
-    stateChanged();
+    emit stateChanged();
 }
 
 void PeriodEngine::selectMinutes() {
     unit_ = Unit::Minutes;
-    stateChanged();
+    emit stateChanged();
 }
 
 // Neither the line nor the phase flag is touched: the first change comes one half-period later.
@@ -95,12 +95,7 @@ void PeriodEngine::halfPlayed() {
 
 void PeriodEngine::setRunning(bool running) {
     running_ = running;
-    stateChanged();
-}
-
-void PeriodEngine::stateChanged() {
-    if (onStateChanged)
-        onStateChanged();
+    emit stateChanged();
 }
 
 } // namespace lunnick

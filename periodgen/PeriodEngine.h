@@ -7,8 +7,8 @@
 #include "Seams.h"
 #include "TextValue.h"
 
+#include <QObject>
 #include <cstdint>
-#include <functional>
 
 namespace lunnick {
 
@@ -19,8 +19,9 @@ enum class Unit { Seconds, Minutes };
 // schedule of the two halves, their levels fixed by the phase flag; the player plays each half's
 // edge at its deadline and reports it, and the report advances the phase flag here, on the GUI
 // thread. The indicator stays a GUI timer. The window only forwards its clicks here and mirrors the
-// state below.
-class PeriodEngine {
+// state below. Its signals come on the GUI thread, inside the step that caused them.
+class PeriodEngine : public QObject {
+    Q_OBJECT
 public:
     static constexpr long long kMaxValue = 9999;
 
@@ -29,8 +30,6 @@ public:
     PeriodEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
                  Field& display);
     ~PeriodEngine();
-    PeriodEngine(const PeriodEngine&) = delete;
-    PeriodEngine& operator=(const PeriodEngine&) = delete;
 
     // Opens the port with the resting levels: signal low, indicator high.
     void startUp();
@@ -62,14 +61,14 @@ public:
     std::int64_t runHalfMs() const { return running_ ? runHalfMs_ : 0; }
     const Timer& indicatorTimer() const { return indicator_.timer(); }
 
+signals:
     // Run state or unit changed: the window sets its buttons' down and enabled states.
-    std::function<void()> onStateChanged;
+    void stateChanged();
 
 private:
     // A half was played: the phase flag turns as the half's edge did.
     void halfPlayed();
     void setRunning(bool running);
-    void stateChanged();
 
     SerialLines& lines_;
     const Clock& clock_;

@@ -1,10 +1,12 @@
 #include "AboutWindow.h"
 #include "BusAdaptor.h"
 #include "BusContext.h"
+#include "GeneratorAdaptor.h"
 #include "HelpWindow.h"
 #include "Instrument.h"
 #include "InstrumentApp.h"
 #include "MainWindow.h"
+#include "PeriodModel.h"
 #include "RealSeams.h"
 #include "SystemLinePlayer.h"
 #include "TtyLines.h"
@@ -15,11 +17,14 @@ int main(int argc, char** argv) {
         TtyLines lines(QStringLiteral(SERIAL_DEVICE), QStringLiteral(LOCK_DIRECTORY),
                        lunnick::kInstrument.dtrOnOpen);
         SystemLinePlayer timed(lines, seams);
-        lunnick::MainWindow mainWindow(INSTRUMENT_PORT, lines, seams.clock, seams.timers, timed.player);
+        lunnick::PeriodModel model(lines, seams.clock, seams.timers, timed.player);
+        // Its two views: the main window (then About and Help) and the bus.
+        lunnick::MainWindow mainWindow(INSTRUMENT_PORT, model);
         AboutWindow aboutWindow(INSTRUMENT_PORT, lunnick::kInstrument);
         HelpWindow helpWindow(INSTRUMENT_PORT, lunnick::kInstrument);
         BusContext bus;
-        new lunnick::BusAdaptor(bus, mainWindow.engine());
+        new GeneratorAdaptor(bus, model.engine);
+        new lunnick::BusAdaptor(bus, model);
         bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
         bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Lunnick"), INSTRUMENT_PORT);
         return runMainWindow(mainWindow, aboutWindow, helpWindow);

@@ -10,8 +10,7 @@
 #include "QtPrint.h"
 #include "RowNames.h"
 #include "TtyLines.h"
-#include "sim/RecordingLines.h"
-#include "sim/VirtualTime.h"
+#include "sim/VirtualRig.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -27,30 +26,24 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString ok;
-const QString kRunning = QStringLiteral("org.benchinstruments.Error.Running");
-const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 
-struct Instrument {
+struct Instrument : VirtualRig {
     // port: how the Port property reads what became of the port; "open" without it.
-    explicit Instrument(std::function<QString()> port = {}) {
+    explicit Instrument(std::function<QString()> port = {}) : VirtualRig(10h) {
         if (port)
             context.setPortState(std::move(port));
-        time.addTimingLoop(player);
         EXPECT_TRUE(
             context.serve(bus.connect(QStringLiteral("lunnick-instrument")), QStringLiteral("Lunnick"), 1));
     }
-    ~Instrument() { time.removeTimingLoop(player); }
     QString shown() const { return probe.cells(1, 4); }
     bool down(const char* name) const { return probe.find<QAbstractButton>(name)->isChecked(); }
 
-    VirtualTime time{10h};
-    RecordingLines lines{time};
-    LinePlayer player{lines, time, time, time};
-    lunnick::MainWindow window{1, lines, time, time, player};
+    lunnick::PeriodModel model{lines, time, time, player};
+    lunnick::MainWindow window{1, model};
     PanelProbe probe{window, window.glyphs()};
     PrivateBus bus;
     BusContext context;
-    lunnick::BusAdaptor* adaptor = new lunnick::BusAdaptor(context, window.engine());
+    lunnick::BusAdaptor* adaptor = new lunnick::BusAdaptor(context, model);
     BusClient script{bus.connect(QStringLiteral("lunnick-script")),
                      QStringLiteral("org.benchinstruments.Lunnick.COM1"),
                      QStringLiteral("org.benchinstruments.Lunnick")};

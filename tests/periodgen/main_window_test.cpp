@@ -16,7 +16,8 @@ namespace {
 struct PeriodWindow : testing::Test, VirtualRig {
     PeriodWindow() : VirtualRig(10h) {}
 
-    MainWindow window{1, lines, time, time, player};
+    lunnick::PeriodModel model{lines, time, time, player};
+    MainWindow window{1, model};
     PanelProbe probe{window, window.glyphs()};
 
     template <class W = QWidget> W* control(const char* name) { return probe.find<W>(name); }
@@ -50,7 +51,7 @@ TEST_F(PeriodWindow, EntryAndRun) {
     click("SpeedButton1");
     EXPECT_TRUE(control<QPushButton>("SpeedButton1")->isChecked());
     EXPECT_FALSE(control<QPushButton>("SpeedButton2")->isChecked());
-    EXPECT_EQ(window.engine().runHalfMs(), 210000);
+    EXPECT_EQ(model.engine.runHalfMs(), 210000);
 
     for (const char* name :
          {"Button1", "Button10", "Button11", "ToolButton4", "ToolButton5", "ToolButton7", "ToolButton8"})
@@ -90,7 +91,7 @@ TEST_F(PeriodWindow, AboutAndHelpAreHooksThatLeaveTheRunAlone) {
     click("ToolButton11");
     EXPECT_EQ(about, 1);
     EXPECT_EQ(help, 1);
-    EXPECT_TRUE(window.engine().running());
+    EXPECT_TRUE(model.engine.running());
 }
 
 TEST_F(PeriodWindow, ExitWhileRunningShutsDownAndCloses) {

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PeriodEngine, OnWithNothingEnteredRunsOneSecondAndKeepsTheEntryEmpty) {
     int notified = 0;
-    engine.onStateChanged = [&] { ++notified; };
+    QObject::connect(&engine, &lunnick::PeriodEngine::stateChanged, [&] { ++notified; });
     engine.turnOn();
     EXPECT_EQ(display.shown(), QStringLiteral("   1"));
     EXPECT_EQ(engine.entry().text(), QStringLiteral("0"));
@@ -249,7 +249,7 @@ TEST_F(PeriodEngine, ManualLevelsWhileIdleAndOffUndoesThem) {
 
 TEST_F(PeriodEngine, UnitButtons) {
     int notified = 0;
-    engine.onStateChanged = [&] { ++notified; };
+    QObject::connect(&engine, &lunnick::PeriodEngine::stateChanged, [&] { ++notified; });
     engine.selectMinutes();
     EXPECT_EQ(engine.unit(), Unit::Minutes);
     engine.selectMinutes();
