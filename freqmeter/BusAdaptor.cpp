@@ -1,44 +1,31 @@
 #include "BusAdaptor.h"
 
-#include "SecondRows.h"
-
 #include <algorithm>
 #include <limits>
 
 namespace brenlo {
 
-namespace {
-constexpr int kRowCells = 4;
-} // namespace
-
-BusAdaptor::BusAdaptor(BusContext& context, MeterEngine& engine)
-    : QDBusAbstractAdaptor(&context), context_(context), engine_(engine) {
-    engine_.onSecondTick = [this] { secondTick(); };
+BusAdaptor::BusAdaptor(BusContext& context, MeterModel& model)
+    : QDBusAbstractAdaptor(&context), context_(context), model_(model) {
+    connect(&model.engine, &MeterEngine::secondTicked, this, &BusAdaptor::secondTicked);
     PropertyPublisher& properties = context.properties();
     properties.add(QStringLiteral("Running"), [this] { return QVariant(running()); });
     properties.add(QStringLiteral("Hz"), [this] { return QVariant(hz()); });
     properties.add(QStringLiteral("Ms"), [this] { return QVariant(ms()); });
 }
 
-BusAdaptor::~BusAdaptor() {
-    engine_.onSecondTick = nullptr;
-}
-
 void BusAdaptor::Start() {
-    engine_.startMeasuring();
+    model_.engine.startMeasuring();
 }
 
 void BusAdaptor::Stop() {
-    engine_.stopMeasuring();
+    model_.engine.stopMeasuring();
 }
 
-void BusAdaptor::secondTick() {
-    const std::uint64_t count = engine_.secondCount();
-    const SecondRows rows = secondRows(count);
-    hz_ = rows.frequency.right(kRowCells);
-    ms_ = rows.period.right(kRowCells);
+void BusAdaptor::secondTicked() {
+    const std::uint64_t count = model_.engine.secondCount();
     const auto edges = static_cast<uint>(std::min<std::uint64_t>(count, std::numeric_limits<uint>::max()));
-    emit Reading(edges, hz_, ms_);
+    emit Reading(edges, hz(), ms());
 }
 
 } // namespace brenlo

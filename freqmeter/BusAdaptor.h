@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BusContext.h"
-#include "MeterEngine.h"
+#include "MeterModel.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QString>
@@ -9,7 +9,8 @@
 namespace brenlo {
 
 // The frequency meter on the session bus, interface <prefix>.Brenlo: Start and Stop as on the
-// toolbar, the two rows as the display shows them, and every second tick as the Reading signal.
+// toolbar, the two rows as the display shows them, and every second tick as the Reading signal. A
+// view of the model beside the window.
 class BusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Brenlo")
@@ -19,15 +20,14 @@ class BusAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString Ms READ ms)
 
 public:
-    // Lives as a child of `context`; the engine outlives it, and its second ticks come here.
-    BusAdaptor(BusContext& context, MeterEngine& engine);
-    ~BusAdaptor() override;
+    // Lives as a child of `context`; the model outlives it, and its second ticks come here.
+    BusAdaptor(BusContext& context, MeterModel& model);
 
-    bool running() const { return engine_.measuring(); }
+    bool running() const { return model_.engine.measuring(); }
     QString port() const { return context_.portState(); }
     // The digits each row shows: "0" and nothing (a blank row) until the first second tick.
-    const QString& hz() const { return hz_; }
-    const QString& ms() const { return ms_; }
+    QString hz() const { return model_.frequencyRow.trimmed(); }
+    QString ms() const { return model_.periodRow.trimmed(); }
 
 public slots:
     void Start();
@@ -38,12 +38,10 @@ signals:
     void Reading(uint edges, const QString& hz, const QString& ms);
 
 private:
-    void secondTick();
+    void secondTicked();
 
     const BusContext& context_;
-    MeterEngine& engine_;
-    QString hz_{QStringLiteral("0")};
-    QString ms_;
+    MeterModel& model_;
 };
 
 } // namespace brenlo

@@ -19,20 +19,19 @@ constexpr int kRowPitch = 20;
 
 } // namespace
 
-MainWindow::MainWindow(PortIo& portIo, std::uint32_t base, const Clock& clock, TimerFactory& timers,
-                       SamplingThread& samplingThread, QWidget* parent)
-    : QWidget(parent), glyphs_(kLit, false) {
+MainWindow::MainWindow(MeterModel& model, QWidget* parent)
+    : QWidget(parent), glyphs_(kLit, false), engine_(model.engine) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kInstrument.name));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
     buildToolBar();
     buildDisplay();
-    engine_ = std::make_unique<MeterEngine>(portIo, base, clock, timers, samplingThread, *frequencyRow_,
-                                            *periodRow_);
+    viewField(*frequencyRow_, model.frequencyRow, this);
+    viewField(*periodRow_, model.periodRow, this);
     connectControls();
     fixWindow(this, kClientWidth, kClientHeight);
     mirrorState();
-    engine_->startUp();
+    engine_.startUp();
 }
 
 MainWindow::~MainWindow() = default;
@@ -92,25 +91,25 @@ std::unique_ptr<DigitField> MainWindow::buildRow(QWidget* frame, const QString& 
 }
 
 void MainWindow::connectControls() {
-    engine_->onStateChanged = [this] { mirrorState(); };
+    connect(&engine_, &MeterEngine::stateChanged, this, &MainWindow::mirrorState);
     connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
-    connect(startButton_, &QToolButton::clicked, this, [this] { engine_->startMeasuring(); });
-    connect(stopButton_, &QToolButton::clicked, this, [this] { engine_->stopMeasuring(); });
+    connect(startButton_, &QToolButton::clicked, this, [this] { engine_.startMeasuring(); });
+    connect(stopButton_, &QToolButton::clicked, this, [this] { engine_.stopMeasuring(); });
     connect(aboutButton_, &QToolButton::clicked, this, &MainWindow::aboutRequested);
     connect(helpButton_, &QToolButton::clicked, this, &MainWindow::helpRequested);
 }
 
 void MainWindow::mirrorState() {
-    const bool measuring = engine_->measuring();
+    const bool measuring = engine_.measuring();
     startButton_->setChecked(measuring);
     stopButton_->setChecked(!measuring);
-    const bool enabled = engine_->controlsEnabled();
+    const bool enabled = engine_.controlsEnabled();
     for (QToolButton* b : {exitButton_, aboutButton_, helpButton_})
         b->setEnabled(enabled);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    engine_->shutDown();
+    engine_.shutDown();
     event->accept();
     emit closed();
 }

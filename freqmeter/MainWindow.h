@@ -2,7 +2,7 @@
 
 #include "DigitDisplay.h"
 #include "Glyphs.h"
-#include "MeterEngine.h"
+#include "MeterModel.h"
 
 #include <QWidget>
 #include <memory>
@@ -11,8 +11,9 @@ class QToolButton;
 
 namespace brenlo {
 
-// The frequency meter's main window: the toolbar and the yellow two-row display (Hz, ms). It only
-// wires: clicks go to the engine, which it owns, and the toolbar mirrors the engine's run state.
+// The frequency meter's main window: the toolbar and the yellow two-row display (Hz, ms), a view of the
+// meter's model. It only wires: it draws the model's rows, clicks go to the engine, and the toolbar
+// mirrors the engine's run state.
 // Creating the window writes DTR on; closing it, even while measuring, runs the shutdown writes,
 // ends the measurement and emits closed(), after which the program ends.
 class MainWindow : public QWidget {
@@ -22,13 +23,10 @@ public:
     static constexpr int kClientHeight = 121;
     static inline const QColor kLit{255, 255, 0};
 
-    // base: the UART's first register port; samplingThread: where the input is sampled while
-    // measuring (a SystemSamplingThread in the program).
-    MainWindow(PortIo& portIo, std::uint32_t base, const Clock& clock, TimerFactory& timers,
-               SamplingThread& samplingThread, QWidget* parent = nullptr);
+    // The model outlives the window.
+    explicit MainWindow(MeterModel& model, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    MeterEngine& engine() { return *engine_; }
     const GlyphStrip& glyphs() const { return glyphs_; }
 
 signals:
@@ -52,7 +50,7 @@ private:
     GlyphStrip glyphs_;
     std::unique_ptr<DigitField> frequencyRow_;
     std::unique_ptr<DigitField> periodRow_;
-    std::unique_ptr<MeterEngine> engine_;
+    MeterEngine& engine_;
     QToolButton* exitButton_ = nullptr;
     QToolButton* startButton_ = nullptr;
     QToolButton* stopButton_ = nullptr;

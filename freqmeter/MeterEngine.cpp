@@ -48,8 +48,7 @@ void MeterEngine::stopMeasuring() {
 void MeterEngine::setMeasuring(bool on) {
     const bool was = measuring_;
     measuring_ = on;
-    if (onStateChanged)
-        onStateChanged();
+    emit stateChanged();
     if (on && !was) {
         sampler_.beginRun();
         samplingThread_.start(sampler_);
@@ -70,8 +69,7 @@ void MeterEngine::secondTick() {
     const SecondRows rows = secondRows(secondCount_);
     frequencyRow_.redraw(rows.frequency);
     periodRow_.redraw(rows.period);
-    if (onSecondTick)
-        onSecondTick();
+    emit secondTicked();
 }
 
 } // namespace brenlo

@@ -6,17 +6,19 @@
 #include "SamplingThread.h"
 #include "Seams.h"
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace brenlo {
 
 // The frequency meter: between Start and Stop a sampling thread samples the ring-indicator bit
 // of the UART's modem status and counts its rising edges; once a second the GUI thread hands the
-// count over to the two display rows.
-class MeterEngine {
+// count over to the two display rows. Its signals come on the GUI thread, inside the step that caused
+// them.
+class MeterEngine : public QObject {
+    Q_OBJECT
 public:
     // base: the UART's first register port (kCom1Base, kCom2Base). clock: the time of each sample.
     // The second tick starts here.
@@ -53,10 +55,11 @@ public:
     // The input as last sampled: "0" or "1".
     QString inputState() const;
 
+signals:
     // After Start or Stop changed the run state.
-    std::function<void()> onStateChanged;
+    void stateChanged();
     // After a second tick drew both rows.
-    std::function<void()> onSecondTick;
+    void secondTicked();
 
 private:
     void setMeasuring(bool on);

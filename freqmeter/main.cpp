@@ -6,6 +6,7 @@
 #include "InstrumentApp.h"
 #include "LibraryPortIo.h"
 #include "MainWindow.h"
+#include "MeterModel.h"
 #include "MeterStart.h"
 #include "RealSeams.h"
 #include "SystemSamplingThread.h"
@@ -28,13 +29,15 @@ int main(int argc, char** argv) {
         return runInstrument(argc, argv, [] {
             SystemSeams seams;
             brenlo::LibraryPortIo portIo;
-            // Made before the window, so that it outlives the window's engine.
+            // Made before the model, so that it outlives the model's engine.
             brenlo::SystemSamplingThread samplingThread;
-            brenlo::MainWindow mainWindow(portIo, kPortBase, seams.clock, seams.timers, samplingThread);
+            brenlo::MeterModel model(portIo, kPortBase, seams.clock, seams.timers, samplingThread);
+            // Its two views: the main window (then About and Help) and the bus.
+            brenlo::MainWindow mainWindow(model);
             AboutWindow aboutWindow(INSTRUMENT_PORT, brenlo::kInstrument);
             HelpWindow helpWindow(INSTRUMENT_PORT, brenlo::kInstrument);
             BusContext bus;
-            new brenlo::BusAdaptor(bus, mainWindow.engine());
+            new brenlo::BusAdaptor(bus, model);
             bus.setPortState([] { return QString::fromLatin1(brenlo::libraryPortState(kPortBase)); });
             bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Brenlo"), INSTRUMENT_PORT);
             return runMainWindow(mainWindow, aboutWindow, helpWindow);

@@ -40,10 +40,11 @@ struct Meter {
     VirtualTime time;
     brenlo::VirtualSampling sampling{time, kSamplePeriod};
     brenlo::LibraryPortIo portIo;
-    brenlo::MainWindow window{portIo, brenlo::kCom2Base, time, time, sampling};
+    brenlo::MeterModel model{portIo, brenlo::kCom2Base, time, time, sampling};
+    brenlo::MainWindow window{model};
     PrivateBus bus;
     BusContext context;
-    brenlo::BusAdaptor* adaptor = new brenlo::BusAdaptor(context, window.engine());
+    brenlo::BusAdaptor* adaptor = new brenlo::BusAdaptor(context, model);
     bool served =
         context.serve(bus.connect(QStringLiteral("brenlo-instrument")), QStringLiteral("Brenlo"), 2);
     BusClient script{bus.connect(QStringLiteral("brenlo-script")),
@@ -119,7 +120,7 @@ TEST(MeterBus, AnnouncesTheRowsAsShown) {
 TEST(MeterBus, ASecondCopyOnTheSamePortStaysOffTheBus) {
     Meter m;
     BusContext second;
-    new brenlo::BusAdaptor(second, m.window.engine());
+    new brenlo::BusAdaptor(second, m.model);
     EXPECT_FALSE(second.serve(m.bus.connect(QStringLiteral("brenlo-second")), QStringLiteral("Brenlo"), 2));
     EXPECT_TRUE(m.script.property("Running").isValid()) << "the first copy still answers";
 }

@@ -68,7 +68,8 @@ TEST(MeterWindow, StartsUpStoppedWithItsRowsAndUnitLetters) {
     VirtualTime time;
     brenlo::VirtualSampling sampling(time, kSamplePeriod);
     brenlo::LibraryPortIo portIo;
-    MainWindow form(portIo, brenlo::kCom1Base, time, time, sampling);
+    brenlo::MeterModel model(portIo, brenlo::kCom1Base, time, time, sampling);
+    MainWindow form(model);
     EXPECT_EQ(simulatorWrites(), (Writes{{0x3FC, 1}})) << "DTR on before the window is shown";
 
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Brenlo"));
@@ -123,7 +124,8 @@ TEST_P(MeterWindowBuilds, MeasuresAHundredHertzThroughTheSimulator) {
     VirtualTime time;
     brenlo::VirtualSampling sampling(time, kSamplePeriod);
     brenlo::LibraryPortIo portIo;
-    MainWindow form(portIo, base, time, time, sampling);
+    brenlo::MeterModel model(portIo, base, time, time, sampling);
+    MainWindow form(model);
     int closed = 0;
     QObject::connect(&form, &MainWindow::closed, [&] { ++closed; });
 
@@ -168,7 +170,8 @@ TEST(MeterWindow, CloseWhileMeasuringEndsTheProgram) {
     VirtualTime time;
     brenlo::VirtualSampling sampling(time, kSamplePeriod);
     brenlo::LibraryPortIo portIo;
-    MainWindow form(portIo, brenlo::kCom2Base, time, time, sampling);
+    brenlo::MeterModel model(portIo, brenlo::kCom2Base, time, time, sampling);
+    MainWindow form(model);
     // As the program's main() wires it.
     QObject::connect(&form, &MainWindow::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();

@@ -37,7 +37,7 @@ public:
             return static_cast<std::uint8_t>((otherBits & ~0x40) | (high ? 0x40 : 0));
         };
         engine.startUp();
-        engine.onSecondTick = [this] { counts.push_back(engine.secondCount()); };
+        QObject::connect(&engine, &brenlo::MeterEngine::secondTicked, [this] { counts.push_back(engine.secondCount()); });
     }
 
     void startAt(Nanos at) {
@@ -165,7 +165,8 @@ TEST(MeterEngine, StoppedMeansNotSampledAndTheControlsComeBack) {
     MeterFixture m;
     m.input = wave(100);
     std::vector<std::pair<bool, bool>> states; // (measuring, controls enabled) at each Start/Stop
-    m.engine.onStateChanged = [&] { states.emplace_back(m.engine.measuring(), m.engine.controlsEnabled()); };
+    QObject::connect(&m.engine, &brenlo::MeterEngine::stateChanged,
+                     [&] { states.emplace_back(m.engine.measuring(), m.engine.controlsEnabled()); });
     EXPECT_FALSE(m.engine.measuring());
     EXPECT_TRUE(m.engine.controlsEnabled());
 
@@ -186,7 +187,8 @@ TEST(MeterEngine, EachTickRedrawsBothRowsSoNoStaleDigitsRemain) {
     // 25 Hz in the first second, one pulse in the second, nothing after.
     m.input = [](long long ms) { return ms < 1000 ? ms % 40 < 20 : ms < 1500; };
     std::vector<std::pair<QString, QString>> rows;
-    m.engine.onSecondTick = [&] { rows.emplace_back(m.frequencyRow.shown(), m.periodRow.shown()); };
+    QObject::connect(&m.engine, &brenlo::MeterEngine::secondTicked,
+                     [&] { rows.emplace_back(m.frequencyRow.shown(), m.periodRow.shown()); });
     m.startAt(0ms);
     m.stopAt(3200ms);
     m.time.advance(3500ms);
@@ -197,9 +199,8 @@ TEST(MeterEngine, EachTickRedrawsBothRowsSoNoStaleDigitsRemain) {
 TEST(MeterEngine, EachTickTellsHowItsSecondWasSampled) {
     MeterFixture m;
     std::vector<std::pair<std::uint64_t, Nanos>> seconds; // (samples, longest gap) at each tick
-    m.engine.onSecondTick = [&] {
-        seconds.emplace_back(m.engine.secondSamples(), m.engine.secondLongestGap());
-    };
+    QObject::connect(&m.engine, &brenlo::MeterEngine::secondTicked,
+                     [&] { seconds.emplace_back(m.engine.secondSamples(), m.engine.secondLongestGap()); });
     m.startAt(0ms);
     m.stopAt(1500ms);
     m.startAt(1800ms);
