@@ -1,24 +1,24 @@
 #pragma once
 
-#include "BusContext.h"
 #include "FileCommands.h"
+#include "GeneratorAdaptor.h"
 #include "SequenceEngine.h"
 
-#include <QDBusAbstractAdaptor>
 #include <QString>
-#include <functional>
 
 namespace vorlen {
 
-// The sequence generator on the session bus, interface <prefix>.Vorlen: the same engine calls as
-// the keypad, the toolbar and ON/OFF, and the same file code as the file buttons, with a path in
+// What ON and the calls that change the editor wait for: a file loading into the editor.
+GeneratorAdaptor::BusyReason loadingReason(const FileCommands& files);
+
+// The sequence generator on the session bus, interface <prefix>.Vorlen: the generator's calls (ON/OFF,
+// the high and low buttons), the same engine calls as the keypad and the toolbar, and the same file code as the file buttons, with a path in
 // place of the dialog (an absolute path). What a run locks is refused with <prefix>.Error.Running
 // while it lasts; ON and the file calls with <prefix>.Error.Busy while a file loads, and every call
 // while a modal dialog of the program is open.
-class BusAdaptor : public QDBusAbstractAdaptor {
+class BusAdaptor : public GeneratorAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Vorlen")
-    Q_PROPERTY(bool Running READ running)
     Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(uint StepMs READ stepMs)
     Q_PROPERTY(QString Sequence READ sequence)
@@ -31,10 +31,8 @@ class BusAdaptor : public QDBusAbstractAdaptor {
 public:
     // Lives as a child of `context`; the engine, the file code and the editor outlive it.
     BusAdaptor(BusContext& context, SequenceEngine& engine, FileCommands& files, SequenceDocument& editor);
-    ~BusAdaptor() override;
 
-    bool running() const { return engine_.running(); }
-    QString port() const { return context_.portState(); }
+    QString port() const { return context().portState(); }
     uint stepMs() const { return static_cast<uint>(engine_.periodMs().toInt()); }
     // The editor's text, a line break as "\n".
     QString sequence() const;
@@ -46,10 +44,6 @@ public:
     QString fileName() const { return files_.fileName(); }
 
 public slots:
-    void On();
-    void Off();
-    void High();
-    void Low();
     // 0 as "Del"; 1 to 3600000 as "Del" and the digits typed.
     void SetStepMs(uint ms);
     // "\n", "\r\n" and "\r" each become one line break of the editor; at most
@@ -61,22 +55,13 @@ public slots:
     void Open(const QString& path);
     void Save(const QString& path);
 
-signals:
-    // A run is over: a single run reached its end, or OFF.
-    void RunEnded();
-
 private:
-    void stateChanged();
     // False, and the call refused as busy, while a file is loading into the editor.
     bool notLoadingOrRefused() const;
 
-    BusContext& context_;
     SequenceEngine& engine_;
     FileCommands& files_;
     SequenceDocument& editor_;
-    // The window's own reaction to a change of the engine's state, which runs first.
-    std::function<void()> mirrorState_;
-    bool wasRunning_ = false;
 };
 
 } // namespace vorlen

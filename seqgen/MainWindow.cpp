@@ -133,7 +133,7 @@ void MainWindow::connectControls() {
     SequenceEngine* engine = engine_.get();
     FileCommands* files = files_.get();
     editor_->onChange = [engine] { engine->sequenceChanged(); };
-    engine_->onStateChanged = [this] { mirrorState(); };
+    connect(engine, &SequenceEngine::stateChanged, this, &MainWindow::mirrorState);
     files_->onCaption = [this](const QString& caption) { setWindowTitle(caption); };
     files_->onLoadingChanged = [this] { mirrorState(); };
 

@@ -159,16 +159,14 @@ void SequenceEngine::setControlsLocked(bool locked) {
         return;
     onDown_ = locked;
     controlsEnabled_ = !locked;
-    if (onStateChanged)
-        onStateChanged();
+    emit stateChanged();
 }
 
 void SequenceEngine::setMode(bool& mode, bool value) {
     if (mode == value)
         return;
     mode = value;
-    if (onStateChanged)
-        onStateChanged();
+    emit stateChanged();
 }
 
 } // namespace vorlen

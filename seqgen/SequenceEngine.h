@@ -8,8 +8,8 @@
 #include "SequenceEditor.h"
 #include "TextValue.h"
 
+#include <QObject>
 #include <cstdint>
-#include <functional>
 
 namespace vorlen {
 
@@ -17,8 +17,10 @@ namespace vorlen {
 // OFF, stepping through the editor's text or playing random bits, and the mode buttons. The window
 // only forwards its clicks here and mirrors the state back onto its buttons. A run's steps, and what
 // each one means, are fixed at ON (SequenceSteps) and played on the signal line by the player; every
-// step it reports is taken here, in order.
-class SequenceEngine {
+// step it reports is taken here, in order. Its signals come on the GUI thread, inside the step that
+// caused them.
+class SequenceEngine : public QObject {
+    Q_OBJECT
 public:
     static constexpr long long kMaxPeriodMs = 3'600'000;
 
@@ -26,8 +28,6 @@ public:
     SequenceEngine(SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
                    Field& periodField, Field& lengthField, Field& stepField, SequenceEditor& editor);
     ~SequenceEngine();
-    SequenceEngine(const SequenceEngine&) = delete;
-    SequenceEngine& operator=(const SequenceEngine&) = delete;
 
     void startUp();
     void shutDown();
@@ -45,14 +45,13 @@ public:
     // The editor's text changed (typed, cleared or loaded): take the new sequence, redraw l=.
     void sequenceChanged();
 
-    // State the window mirrors; onStateChanged tells it something here changed.
+    // State the window mirrors; stateChanged tells it something here changed.
     bool onDown() const { return onDown_; }
     bool running() const { return running_; }
     // The editor, the keypad and the nine toolbar buttons a run locks (file, high/low, mode buttons).
     bool controlsEnabled() const { return controlsEnabled_; }
     bool singleRunDown() const { return singleRun_; }
     bool storedSequenceDown() const { return storedSequence_; }
-    std::function<void()> onStateChanged;
 
     // The hidden values: the period entry in ms, the step counter, the value of the last step, and
     // the seconds digit the indicator last sampled.
@@ -63,6 +62,11 @@ public:
     const Timer& indicatorTimer() const { return indicator_.timer(); }
     // The sequence as last read from the editor.
     const QString& sequence() const { return sequence_; }
+
+
+signals:
+    // The run state, the controls' lock or a mode changed.
+    void stateChanged();
 
 private:
     // A step the player played and reported, as its source tagged it: one of the stored sequence, or

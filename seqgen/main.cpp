@@ -1,6 +1,7 @@
 #include "AboutWindow.h"
 #include "BusAdaptor.h"
 #include "BusContext.h"
+#include "GeneratorAdaptor.h"
 #include "HelpWindow.h"
 #include "Instrument.h"
 #include "InstrumentApp.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         AboutWindow aboutWindow(INSTRUMENT_PORT, vorlen::kInstrument);
         HelpWindow helpWindow(INSTRUMENT_PORT, vorlen::kInstrument);
         BusContext bus;
+        new GeneratorAdaptor(bus, mainWindow.engine(), vorlen::loadingReason(mainWindow.fileCommands()));
         new vorlen::BusAdaptor(bus, mainWindow.engine(), mainWindow.fileCommands(),
                                mainWindow.sequenceEditor());
         bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });

@@ -345,7 +345,7 @@ TEST(SequenceEngine, HighAndLowButtonsDriveOnlyTheSignalLine) {
 TEST(SequenceEngine, ModeButtonsAreRadioPairs) {
     Generator g;
     int changes = 0;
-    g.engine.onStateChanged = [&] { ++changes; };
+    QObject::connect(&g.engine, &vorlen::SequenceEngine::stateChanged, [&] { ++changes; });
     g.engine.selectLoopRun();
     g.engine.selectRandomBits();
     EXPECT_FALSE(g.engine.singleRunDown());
