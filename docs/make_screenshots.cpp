@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     }
     {
         VirtualRig rig;
-        pulmark::MainWindow window(1, rig.lines, rig.time, rig.time, rig.player);
+        pulmark::WaveModel model(rig.lines, rig.time, rig.time, rig.player);
+        pulmark::MainWindow window(1, model);
         for (const char* key : {"Button8", "Button5", "Button6"}) // 2 5 6
             click(window, key);
         ok &= save(window, dir, "pulmark.png");
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
     }
     {
         VirtualRig rig;
-        lunnick::MainWindow window(1, rig.lines, rig.time, rig.time, rig.player);
+        lunnick::PeriodModel model(rig.lines, rig.time, rig.time, rig.player);
+        lunnick::MainWindow window(1, model);
         click(window, "Button10");                      // 0 on "0" stays 0
         for (const char* key : {"Button4", "Button10"}) // 4 0
             click(window, key);
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
             high = !high;
             return high ? brenlo::kRingIndicator : 0;
         });
-        brenlo::MainWindow form(input, brenlo::kCom1Base, time, time, sampling);
+        brenlo::MeterModel model(input, brenlo::kCom1Base, time, time, sampling);
+        brenlo::MainWindow form(model);
         click(form, "ToolButton4");
         time.post(std::chrono::milliseconds(1500), [&] { click(form, "ToolButton5"); });
         time.advance(std::chrono::milliseconds(1500));

@@ -4,7 +4,6 @@
 #include "PanelWidgets.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QToolBar>
 
@@ -19,7 +18,7 @@ constexpr int kClientHeight = 181;
 } // namespace
 
 MainWindow::MainWindow(int comPort, WaveModel& model, QWidget* parent)
-    : QWidget(parent), glyphs_(kCyan, true), engine_(model.engine) {
+    : InstrumentWindow(parent), glyphs_(kCyan, true), engine_(model.engine) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(buildName(kInstrument, comPort));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
@@ -133,13 +132,8 @@ void MainWindow::mirrorState() {
     lowButton_->setEnabled(enabled);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
-    if (engine_.requestClose()) {
-        event->accept();
-        emit closed();
-    } else {
-        event->ignore();
-    }
+bool MainWindow::shutDownForClose() {
+    return engine_.requestClose();
 }
 
 } // namespace pulmark

@@ -2,12 +2,12 @@
 
 #include "DigitDisplay.h"
 #include "Glyphs.h"
+#include "InstrumentWindow.h"
 #include "Keypad.h"
 #include "WaveModel.h"
 
 #include <QPushButton>
 #include <QToolButton>
-#include <QWidget>
 #include <array>
 #include <memory>
 
@@ -16,7 +16,7 @@ namespace pulmark {
 // The square-wave generator's main window: a three-row cyan display (period, frequency, duty), the
 // keypad with its two entry modes, OFF and ON, and the toolbar: a view of the generator's model, whose
 // fields it draws and to whose engine it forwards its clicks.
-class MainWindow : public QWidget {
+class MainWindow : public InstrumentWindow {
     Q_OBJECT
 public:
     // comPort: 1 or 2, named in the caption. Creating the window opens the port (the engine's start-up);
@@ -30,13 +30,9 @@ public:
 
 signals:
     void converterRequested(); // show the converter window
-    void aboutRequested();
-    void helpRequested();
-    // The window has closed after the shutdown steps: the program ends.
-    void closed();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool shutDownForClose() override;
 
 private:
     void buildToolBar();

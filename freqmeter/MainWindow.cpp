@@ -3,7 +3,6 @@
 #include "Instrument.h"
 #include "PanelWidgets.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QIcon>
 #include <QLayout>
@@ -20,7 +19,7 @@ constexpr int kRowPitch = 20;
 } // namespace
 
 MainWindow::MainWindow(MeterModel& model, QWidget* parent)
-    : QWidget(parent), glyphs_(kLit, false), engine_(model.engine) {
+    : InstrumentWindow(parent), glyphs_(kLit, false), engine_(model.engine) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kInstrument.name));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
@@ -33,8 +32,6 @@ MainWindow::MainWindow(MeterModel& model, QWidget* parent)
     mirrorState();
     engine_.startUp();
 }
-
-MainWindow::~MainWindow() = default;
 
 void MainWindow::buildToolBar() {
     // The bar's border runs round all four sides.
@@ -108,10 +105,9 @@ void MainWindow::mirrorState() {
         b->setEnabled(enabled);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+bool MainWindow::shutDownForClose() {
     engine_.shutDown();
-    event->accept();
-    emit closed();
+    return true;
 }
 
 } // namespace brenlo

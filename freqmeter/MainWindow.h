@@ -2,9 +2,9 @@
 
 #include "DigitDisplay.h"
 #include "Glyphs.h"
+#include "InstrumentWindow.h"
 #include "MeterModel.h"
 
-#include <QWidget>
 #include <memory>
 
 class QToolButton;
@@ -16,7 +16,7 @@ namespace brenlo {
 // mirrors the engine's run state.
 // Creating the window writes DTR on; closing it, even while measuring, runs the shutdown writes,
 // ends the measurement and emits closed(), after which the program ends.
-class MainWindow : public QWidget {
+class MainWindow : public InstrumentWindow {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 148;
@@ -25,17 +25,11 @@ public:
 
     // The model outlives the window.
     explicit MainWindow(MeterModel& model, QWidget* parent = nullptr);
-    ~MainWindow() override;
 
     const GlyphStrip& glyphs() const { return glyphs_; }
 
-signals:
-    void aboutRequested(); // ToolButton9 ("O Progoramie...")
-    void helpRequested();  // ToolButton10 ("Pomoc")
-    void closed();
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool shutDownForClose() override;
 
 private:
     void buildToolBar();

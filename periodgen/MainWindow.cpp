@@ -5,7 +5,6 @@
 #include "PanelWidgets.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QIcon>
 #include <QPushButton>
 #include <QToolBar>
@@ -20,7 +19,7 @@ const QColor kLit{0, 255, 0};
 } // namespace
 
 MainWindow::MainWindow(int comPort, PeriodModel& model, QWidget* parent)
-    : QWidget(parent), glyphs_(kLit, false), engine_(model.engine) {
+    : InstrumentWindow(parent), glyphs_(kLit, false), engine_(model.engine) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(buildName(kInstrument, comPort));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
@@ -32,8 +31,6 @@ MainWindow::MainWindow(int comPort, PeriodModel& model, QWidget* parent)
     mirrorState();
     engine_.startUp();
 }
-
-MainWindow::~MainWindow() = default;
 
 void MainWindow::buildToolBar() {
     fillToolBar(makeToolBar(this, kClientWidth),
@@ -102,10 +99,9 @@ void MainWindow::mirrorState() {
     (engine_.running() ? onButton_ : offButton_)->setChecked(true);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+bool MainWindow::shutDownForClose() {
     engine_.shutDown();
-    event->accept();
-    emit closed();
+    return true;
 }
 
 } // namespace lunnick

@@ -2,9 +2,9 @@
 
 #include "DigitDisplay.h"
 #include "Glyphs.h"
+#include "InstrumentWindow.h"
 #include "PeriodModel.h"
 
-#include <QWidget>
 #include <memory>
 
 class Keypad;
@@ -15,10 +15,10 @@ namespace lunnick {
 
 // The long-period generator's main window: toolbar, four green display cells, ON above OFF and the
 // keypad: a view of the generator's model. It only wires: it draws the model's display, every click
-// goes to the engine, and the buttons mirror the engine's run state and unit. Creating the window opens the port (the engine's start-up); closing
-// it, from the exit button or the close box, runs the shutdown and emits closed(), after which the
-// program ends.
-class MainWindow : public QWidget {
+// goes to the engine, and the buttons mirror the engine's run state and unit. Creating the window opens the
+// port (the engine's start-up); closing it, from the exit button or the close box, runs the shutdown and
+// emits closed(), after which the program ends.
+class MainWindow : public InstrumentWindow {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 217;
@@ -27,17 +27,11 @@ public:
     // comPort: the port named in the caption (this generator is built for COM1 only). The model
     // outlives the window.
     MainWindow(int comPort, PeriodModel& model, QWidget* parent = nullptr);
-    ~MainWindow() override;
 
     const GlyphStrip& glyphs() const { return glyphs_; }
 
-signals:
-    void aboutRequested();
-    void helpRequested();
-    void closed();
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool shutDownForClose() override;
 
 private:
     void buildToolBar();

@@ -12,10 +12,10 @@ namespace vorlen {
 GeneratorAdaptor::BusyReason loadingReason(const FileCommands& files);
 
 // The sequence generator on the session bus, interface <prefix>.Vorlen: the generator's calls (ON/OFF,
-// the high and low buttons), the same engine calls as the keypad and the toolbar, and the same file code as the file buttons, with a path in
-// place of the dialog (an absolute path). What a run locks is refused with <prefix>.Error.Running
-// while it lasts; ON and the file calls with <prefix>.Error.Busy while a file loads, and every call
-// while a modal dialog of the program is open.
+// the high and low buttons), the same engine calls as the keypad and the toolbar, and the same file code as
+// the file buttons, with a path in place of the dialog (an absolute path). What a run locks is refused with
+// <prefix>.Error.Running while it lasts; ON and the file calls with <prefix>.Error.Busy while a file loads,
+// and every call while a modal dialog of the program is open.
 class BusAdaptor : public GeneratorAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Vorlen")

@@ -4,7 +4,6 @@
 #include "PanelWidgets.h"
 #include "QtFileDialogs.h"
 
-#include <QCloseEvent>
 #include <QPalette>
 #include <QToolBar>
 
@@ -22,7 +21,7 @@ constexpr int kRowTop[3] = {4, 31, 58};
 
 MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers,
                        LinePlayer& player, FileDialogs* dialogs, QWidget* parent)
-    : QWidget(parent), glyphs_(kLit, false) {
+    : InstrumentWindow(parent), glyphs_(kLit, false) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(buildName(kInstrument, comPort));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
@@ -182,10 +181,9 @@ void MainWindow::mirrorState() {
         textEdit_->setEnabled(!loading);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+bool MainWindow::shutDownForClose() {
     engine_->shutDown();
-    event->accept();
-    emit closed();
+    return true;
 }
 
 } // namespace vorlen

@@ -3,6 +3,7 @@
 #include "DigitDisplay.h"
 #include "FileCommands.h"
 #include "Glyphs.h"
+#include "InstrumentWindow.h"
 #include "Keypad.h"
 #include "QtSequenceEditor.h"
 #include "Seams.h"
@@ -12,7 +13,6 @@
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QToolButton>
-#include <QWidget>
 #include <memory>
 
 namespace vorlen {
@@ -20,7 +20,7 @@ namespace vorlen {
 // The sequence generator's main window: toolbar, sequence editor, the red t/l/s display, keypad and
 // OFF/ON. It builds the controls at their pixel positions, forwards every click to the engine and the
 // file buttons, and mirrors the engine's state onto its buttons.
-class MainWindow : public QWidget {
+class MainWindow : public InstrumentWindow {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 306;
@@ -41,13 +41,8 @@ public:
     // What the file buttons run.
     FileCommands& fileCommands() { return *files_; }
 
-signals:
-    void aboutRequested();
-    void helpRequested();
-    void closed(); // the close request was served; the program ends
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool shutDownForClose() override;
 
 private:
     void buildToolBar();

@@ -63,7 +63,6 @@ public:
     // The sequence as last read from the editor.
     const QString& sequence() const { return sequence_; }
 
-
 signals:
     // The run state, the controls' lock or a mode changed.
     void stateChanged();

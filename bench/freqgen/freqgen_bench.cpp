@@ -207,9 +207,10 @@ CaseResult run(const Case& c, Nanos minDuration, bool timingOnly) {
     SystemSeams seams;
     RecordingLines lines(seams.clock, static_cast<std::size_t>(2 * (duration / (high + low)) + 64));
     SystemLinePlayer timed(lines, seams);
-    pulmark::MainWindow window(1, lines, seams.clock, seams.timers, timed.player);
+    pulmark::WaveModel model(lines, seams.clock, seams.timers, timed.player);
+    pulmark::MainWindow window(1, model);
     window.show();
-    pulmark::WaveEngine& engine = window.engine();
+    pulmark::WaveEngine& engine = model.engine;
     engine.selectPeriodEntry();
     typeNumber(engine, c.periodMs);
     engine.selectDutyEntry();

@@ -118,7 +118,7 @@ public:
           std::vector<double> frequencies, int ticks)
         : engine_(engine), portIo_(portIo), clock_(clock), frequencies_(std::move(frequencies)),
           ticks_(ticks) {
-        engine_.onSecondTick = [this] { secondTick(); };
+        QObject::connect(&engine_, &brenlo::MeterEngine::secondTicked, [this] { secondTick(); });
     }
 
     // The second tick runs on its own phase: the wave is set a quarter second after the first tick,
@@ -228,9 +228,10 @@ int main(int argc, char** argv) {
     SystemTimerFactory timers;
     brenlo::SystemSamplingThread samplingThread;
     brenlo::LibraryPortIo portIo;
-    brenlo::MainWindow window(portIo, brenlo::kCom1Base, clock, timers, samplingThread);
+    brenlo::MeterModel model(portIo, brenlo::kCom1Base, clock, timers, samplingThread);
+    brenlo::MainWindow window(model);
     window.show();
-    brenlo::MeterEngine& engine = window.engine();
+    brenlo::MeterEngine& engine = model.engine;
     std::printf("readings, each with the longest gap between two of its samples; edges lost; sampling "
                 "rate; processor share of the whole program | edges a bare sampling loop lost in as long\n");
     Bench bench(engine, portIo, clock, {1, 1'000, 10'000, 20'000, 50'000, 100'000}, ticks);

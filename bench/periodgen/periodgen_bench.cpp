@@ -106,7 +106,8 @@ std::vector<Edge> playerRun(SystemSeams& seams, int edges, Nanos& gridStart, Thr
     RecordingLines lines(seams.clock, static_cast<std::size_t>(edges) * 2 + 16);
     SystemLinePlayer timed(lines, seams);
     LinePlayer& player = timed.player;
-    lunnick::MainWindow window(1, lines, seams.clock, seams.timers, player);
+    lunnick::PeriodModel model(lines, seams.clock, seams.timers, player);
+    lunnick::MainWindow window(1, model);
     window.show();
     QApplication::processEvents();
 
@@ -130,7 +131,7 @@ std::vector<Edge> playerRun(SystemSeams& seams, int edges, Nanos& gridStart, Thr
     const Nanos off = seams.clock.monotonic();
     cpu = cpuPercent(timed.timing.cpuTime() - cpuAtOn, off - on);
     scheduling = schedulingOf(timed.timing);
-    window.engine().turnOff();
+    model.engine.turnOff();
     std::vector<Edge> out;
     for (const auto& e : lines.events())
         if (e.op == RecordingLines::Op::Signal && e.at > on && e.at <= off)

@@ -45,7 +45,8 @@ bool BusContext::serve(QDBusConnection connection, const QString& instrument, in
         QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         for (auto& [interfaceName, publisher] : properties_)
-            publisher->start(connection, interfaceName.isEmpty() ? busInterfaceName(instrument) : interfaceName);
+            publisher->start(connection,
+                             interfaceName.isEmpty() ? busInterfaceName(instrument) : interfaceName);
         return true;
     }
     connection.unregisterObject(path);

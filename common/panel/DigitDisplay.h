@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ShownField.h"
 #include "Glyphs.h"
+#include "ShownField.h"
 
 #include <QLabel>
 #include <QString>

@@ -307,7 +307,8 @@ TEST(WaveEngine, OffThenCloseInOneCycleRunsBothInOrder) {
     Generator g;
     g.enter(EntryMode::Period, "5");
     g.lines.clear();
-    QObject::connect(&g.engine, &pulmark::WaveEngine::closeReady, [&] { EXPECT_TRUE(g.engine.requestClose()); });
+    QObject::connect(&g.engine, &pulmark::WaveEngine::closeReady,
+                     [&] { EXPECT_TRUE(g.engine.requestClose()); });
     g.at(1, [&] { g.engine.turnOff(); });
     g.at(2, [&] { EXPECT_FALSE(g.engine.requestClose()); });
     g.engine.turnOn();

@@ -37,7 +37,8 @@ public:
             return static_cast<std::uint8_t>((otherBits & ~0x40) | (high ? 0x40 : 0));
         };
         engine.startUp();
-        QObject::connect(&engine, &brenlo::MeterEngine::secondTicked, [this] { counts.push_back(engine.secondCount()); });
+        QObject::connect(&engine, &brenlo::MeterEngine::secondTicked,
+                         [this] { counts.push_back(engine.secondCount()); });
     }
 
     void startAt(Nanos at) {

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,24 @@ namespace {
 struct Rig : VirtualRig {
     FakePortIo port;
     brenlo::VirtualSampling sampling{time, std::chrono::microseconds(100)};
+    // The models the windows view, kept for as long as the rig lives.
+    std::optional<pulmark::WaveModel> pulmark;
+    std::optional<lunnick::PeriodModel> lunnick;
+    std::optional<brenlo::MeterModel> brenlo;
 };
+
+std::unique_ptr<QWidget> pulmarkWindow(Rig& r) {
+    return std::make_unique<pulmark::MainWindow>(1, r.pulmark.emplace(r.lines, r.time, r.time, r.player));
+}
+
+std::unique_ptr<QWidget> lunnickWindow(Rig& r) {
+    return std::make_unique<lunnick::MainWindow>(1, r.lunnick.emplace(r.lines, r.time, r.time, r.player));
+}
+
+std::unique_ptr<QWidget> brenloWindow(Rig& r) {
+    return std::make_unique<brenlo::MainWindow>(
+        r.brenlo.emplace(r.port, brenlo::kCom1Base, r.time, r.time, r.sampling));
+}
 
 // One element of a window's layout. It is the control of that object name or, for a panel that has
 // none, the `up`-th parent of that control. It sits at `at` inside the element called `in` (the
@@ -120,26 +138,25 @@ Layout vorlenMain() {
 }
 
 Layout pulmarkMain() {
-    Layout l{
-        "pulmark_main",
-        [](Rig& r) { return std::make_unique<pulmark::MainWindow>(1, r.lines, r.time, r.time, r.player); },
-        {321, 181},
-        {{"toolbar", "ToolBar1", 0, "", {0, 0}, {321, 26}},
-         {"main panel", "Panel1", 0, "", {0, 28}, {321, 153}},
-         {"display frame", "Image1", 2, "main panel", {8, 8}, {194, 94}},
-         {"black panel", "Image1", 1, "display frame", {4, 4}, {186, 86}},
-         {"ON/OFF panel", "SpeedButton1", 1, "main panel", {8, 108}, {194, 37}},
-         {"OFF", "SpeedButton2", 0, "ON/OFF panel", {32, 10}, {57, 17}},
-         {"ON", "SpeedButton1", 0, "ON/OFF panel", {104, 10}, {57, 17}},
-         {"keypad panel", "Button1", 1, "main panel", {208, 8}, {105, 137}},
-         {"f [ms]", "SpeedButton3", 0, "keypad panel", {8, 8}, {41, 17}},
-         {"%", "SpeedButton4", 0, "keypad panel", {56, 8}, {41, 17}}},
-        {{"ToolButton2", "Wyjście"},
-         {"ToolButton4", "Ustaw na wyjściu stan wysoki"},
-         {"ToolButton5", "Ustaw na wyjściu stan niski"},
-         {"ToolButton7", "Przelicz Hz na ms"},
-         {"ToolButton9", "O Programie..."},
-         {"ToolButton10", "Pomoc"}}};
+    Layout l{"pulmark_main",
+             pulmarkWindow,
+             {321, 181},
+             {{"toolbar", "ToolBar1", 0, "", {0, 0}, {321, 26}},
+              {"main panel", "Panel1", 0, "", {0, 28}, {321, 153}},
+              {"display frame", "Image1", 2, "main panel", {8, 8}, {194, 94}},
+              {"black panel", "Image1", 1, "display frame", {4, 4}, {186, 86}},
+              {"ON/OFF panel", "SpeedButton1", 1, "main panel", {8, 108}, {194, 37}},
+              {"OFF", "SpeedButton2", 0, "ON/OFF panel", {32, 10}, {57, 17}},
+              {"ON", "SpeedButton1", 0, "ON/OFF panel", {104, 10}, {57, 17}},
+              {"keypad panel", "Button1", 1, "main panel", {208, 8}, {105, 137}},
+              {"f [ms]", "SpeedButton3", 0, "keypad panel", {8, 8}, {41, 17}},
+              {"%", "SpeedButton4", 0, "keypad panel", {56, 8}, {41, 17}}},
+             {{"ToolButton2", "Wyjście"},
+              {"ToolButton4", "Ustaw na wyjściu stan wysoki"},
+              {"ToolButton5", "Ustaw na wyjściu stan niski"},
+              {"ToolButton7", "Przelicz Hz na ms"},
+              {"ToolButton9", "O Programie..."},
+              {"ToolButton10", "Pomoc"}}};
     addCells(l.elements, "black panel", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 4);
     addCells(l.elements, "black panel", {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 32);
     addCells(l.elements, "black panel", {21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 60);
@@ -164,25 +181,24 @@ Layout pulmarkConverter() {
 }
 
 Layout lunnickMain() {
-    Layout l{
-        "lunnick_main",
-        [](Rig& r) { return std::make_unique<lunnick::MainWindow>(1, r.lines, r.time, r.time, r.player); },
-        {217, 149},
-        {{"toolbar", "ToolBar1", 0, "", {0, 0}, {217, 26}},
-         {"main panel", "Panel1", 0, "", {0, 28}, {217, 121}},
-         {"display frame", "Panel2", 0, "main panel", {8, 8}, {87, 39}},
-         {"black panel", "Panel3", 0, "display frame", {4, 4}, {78, 31}},
-         {"run panel", "Panel4", 0, "main panel", {8, 56}, {87, 57}},
-         {"ON", "SpeedButton1", 0, "run panel", {8, 8}, {72, 17}},
-         {"OFF", "SpeedButton2", 0, "run panel", {8, 33}, {72, 17}},
-         {"keypad panel", "Panel5", 0, "main panel", {104, 8}, {105, 105}}},
-        {{"ToolButton2", "Wyjście"},
-         {"ToolButton4", "Ustaw na wyjściu stan wysoki"},
-         {"ToolButton5", "Ustaw na wyjściu stan niski"},
-         {"ToolButton7", "sekundy"},
-         {"ToolButton8", "minuty"},
-         {"ToolButton10", "O Programie..."},
-         {"ToolButton11", "Pomoc"}}};
+    Layout l{"lunnick_main",
+             lunnickWindow,
+             {217, 149},
+             {{"toolbar", "ToolBar1", 0, "", {0, 0}, {217, 26}},
+              {"main panel", "Panel1", 0, "", {0, 28}, {217, 121}},
+              {"display frame", "Panel2", 0, "main panel", {8, 8}, {87, 39}},
+              {"black panel", "Panel3", 0, "display frame", {4, 4}, {78, 31}},
+              {"run panel", "Panel4", 0, "main panel", {8, 56}, {87, 57}},
+              {"ON", "SpeedButton1", 0, "run panel", {8, 8}, {72, 17}},
+              {"OFF", "SpeedButton2", 0, "run panel", {8, 33}, {72, 17}},
+              {"keypad panel", "Panel5", 0, "main panel", {104, 8}, {105, 105}}},
+             {{"ToolButton2", "Wyjście"},
+              {"ToolButton4", "Ustaw na wyjściu stan wysoki"},
+              {"ToolButton5", "Ustaw na wyjściu stan niski"},
+              {"ToolButton7", "sekundy"},
+              {"ToolButton8", "minuty"},
+              {"ToolButton10", "O Programie..."},
+              {"ToolButton11", "Pomoc"}}};
     addCells(l.elements, "black panel", {1, 2, 3, 4}, 4);
     addKeypad(l.elements, "keypad panel", 8);
     return l;
@@ -190,10 +206,7 @@ Layout lunnickMain() {
 
 Layout brenloMain() {
     Layout l{"brenlo_main",
-             [](Rig& r) {
-                 return std::make_unique<brenlo::MainWindow>(r.port, brenlo::kCom1Base, r.time, r.time,
-                                                             r.sampling);
-             },
+             brenloWindow,
              {148, 121},
              {{"display panel", "Panel1", 0, "", {4, 30}, {139, 87}},
               {"frequency row frame", "Panel2", 0, "display panel", {4, 4}, {131, 34}},

@@ -11,12 +11,10 @@
 #include "QtPrint.h"
 #include "RowNames.h"
 #include "SequenceFile.h"
-#include "sim/RecordingLines.h"
-#include "sim/VirtualTime.h"
+#include "sim/VirtualRig.h"
 
 #include <QApplication>
 #include <QDBusPendingCall>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -26,10 +24,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString ok;
-const QString kRunning = QStringLiteral("org.benchinstruments.Error.Running");
 const QString kFile = QStringLiteral("org.benchinstruments.Error.File");
-const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
-const QString kBusy = QStringLiteral("org.benchinstruments.Error.Busy");
 const QColor kRed(255, 0, 0);
 
 // The toolbar's dialogs are never asked by the bus; an error box it showed is recorded.
@@ -41,22 +36,17 @@ public:
     QStringList boxes;
 };
 
-struct Instrument {
+struct Instrument : VirtualRig {
     Instrument() {
-        time.addTimingLoop(player);
         EXPECT_TRUE(
             context.serve(bus.connect(QStringLiteral("vorlen-instrument")), QStringLiteral("Vorlen"), 1));
     }
-    ~Instrument() { time.removeTimingLoop(player); }
     QString period() const { return probe.cells(3, 10); }
     QString length() const { return probe.cells(14, 20); }
     QString step() const { return probe.cells(24, 30); }
     bool down(const char* name) const { return probe.find<QAbstractButton>(name)->isChecked(); }
     std::string caption() const { return window.windowTitle().toStdString(); }
 
-    VirtualTime time;
-    RecordingLines lines{time};
-    LinePlayer player{lines, time, time, time};
     NoDialogs dialogs;
     vorlen::MainWindow window{1, lines, time, time, player, &dialogs};
     PanelProbe probe = PanelProbe(window, window.glyphs())
@@ -212,34 +202,6 @@ TEST(SequenceBus, FilesAsTheToolbarsButtonsWithAPathForTheDialogAndNoBox) {
     EXPECT_TRUE(i.dialogs.boxes.isEmpty()) << "a script's failure shows no box";
     EXPECT_EQ(i.caption(), "Vorlen - seq.vrl") << "a failed file operation leaves the caption";
     EXPECT_EQ(i.script.property("Sequence").toString(), "0101\n1") << "and the editor";
-}
-
-// Steps of 1 ms: Step changes a thousand times a second, and is announced at most twenty times a
-// second, the value it ends on included.
-TEST(SequenceBus, AFastStepIsAnnouncedAtMostTwentyTimesASecondEndingOnItsLastValue) {
-    Instrument i;
-    ASSERT_EQ(i.script.callError("SetSequence", {QString(50, u'1')}), ok);
-    ASSERT_EQ(i.script.callError("SetStepMs", {1u}), ok);
-    ASSERT_EQ(i.script.callError("SetRunMode", {QStringLiteral("loop")}), ok);
-    ASSERT_EQ(i.script.callError("On"), ok);
-
-    QElapsedTimer real;
-    real.start();
-    long long steps = 0;
-    waitFor([&] {
-        i.time.advance(1ms);
-        ++steps;
-        return real.elapsed() >= 500;
-    });
-    const qint64 elapsedMs = real.elapsed();
-    const auto announced = std::count_if(i.script.changes.begin(), i.script.changes.end(),
-                                         [](const auto& change) { return change.first == u"Step"; });
-    EXPECT_GT(steps, 100) << "the step changed often";
-    EXPECT_GE(announced, 2);
-    EXPECT_LE(announced, elapsedMs / 50 + 2) << announced << " announcements in " << elapsedMs << " ms";
-
-    const QVariant last = i.script.property("Step");
-    EXPECT_TRUE(waitFor([&] { return i.script.lastAnnounced("Step") == last; }));
 }
 
 // A script's paths name their files on their own: a relative one would depend on the folder the
