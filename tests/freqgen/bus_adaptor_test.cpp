@@ -63,9 +63,7 @@ struct SetterCase {
     bool dutyModeDown; // the mode buttons after the call, as they were before it
 };
 
-void PrintTo(const SetterCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(SetterCase)
 
 class WaveBusSetters : public testing::TestWithParam<SetterCase> {};
 

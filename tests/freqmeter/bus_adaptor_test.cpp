@@ -60,9 +60,7 @@ struct WaveCase {
     QString msRow;
 };
 
-void PrintTo(const WaveCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(WaveCase)
 
 class MeterBusReadings : public testing::TestWithParam<WaveCase> {};
 

@@ -111,9 +111,7 @@ struct BuildCase {
     std::uint32_t base;
 };
 
-void PrintTo(const BuildCase& b, std::ostream* os) {
-    *os << b.name;
-}
+PRINT_ROW_BY_NAME(BuildCase)
 
 class MeterWindowBuilds : public testing::TestWithParam<BuildCase> {};
 

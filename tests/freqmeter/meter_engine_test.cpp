@@ -66,9 +66,7 @@ struct BuildCase {
     std::uint32_t lineControl, modemControl, modemStatus;
 };
 
-void PrintTo(const BuildCase& b, std::ostream* os) {
-    *os << b.name;
-}
+PRINT_ROW_BY_NAME(BuildCase)
 
 class MeterBuilds : public testing::TestWithParam<BuildCase> {};
 
@@ -104,9 +102,7 @@ struct CountCase {
     std::vector<std::uint64_t> counts;          // handed over by the ticks at 1 s, 2 s, ...
 };
 
-void PrintTo(const CountCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(CountCase)
 
 std::vector<CountCase> countCases() {
     const auto low = [](long long) { return false; };

@@ -52,9 +52,7 @@ struct StartCase {
     int exitCode;
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(StartCase)
 
 class MeterStart : public testing::TestWithParam<StartCase> {};
 

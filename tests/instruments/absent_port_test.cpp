@@ -27,9 +27,7 @@ struct Generator {
     std::function<void(RecordingLines&, VirtualTime&, LinePlayer&)> play;
 };
 
-void PrintTo(const Generator& g, std::ostream* os) {
-    *os << g.name;
-}
+PRINT_ROW_BY_NAME(Generator)
 
 void playVorlen(RecordingLines& lines, VirtualTime& time, LinePlayer& player) {
     SimField period{8}, length{7}, step{7};

@@ -77,9 +77,7 @@ struct Layout {
     std::vector<std::pair<const char*, const char*>> toolbar;
 };
 
-void PrintTo(const Layout& l, std::ostream* os) {
-    *os << l.name;
-}
+PRINT_ROW_BY_NAME(Layout)
 
 const QSize kCell(16, 22);
 const QSize kDigitKey(25, 17);

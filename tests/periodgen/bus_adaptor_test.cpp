@@ -60,9 +60,7 @@ struct SetterCase {
     bool minutesDown;
 };
 
-void PrintTo(const SetterCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(SetterCase)
 
 class PeriodBusSetters : public testing::TestWithParam<SetterCase> {};
 
@@ -131,9 +129,7 @@ struct PortCase {
     const char* said; // a part of the one line on standard error; empty: nothing is said
 };
 
-void PrintTo(const PortCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(PortCase)
 
 class PortOnTheBus : public testing::TestWithParam<PortCase> {};
 

@@ -64,9 +64,7 @@ struct HalfPeriodCase {
     const char* shown;
 };
 
-void PrintTo(const HalfPeriodCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(HalfPeriodCase)
 
 class PeriodHalves : public Started<testing::TestWithParam<HalfPeriodCase>> {};
 
@@ -78,9 +76,7 @@ struct PhaseCase {
     Nanos firstRise;
 };
 
-void PrintTo(const PhaseCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(PhaseCase)
 
 class PeriodPhase : public testing::TestWithParam<PhaseCase> {};
 

@@ -19,9 +19,7 @@ struct Guide {
     std::vector<const char*> headings; // with their indentation
 };
 
-void PrintTo(const Guide& g, std::ostream* os) {
-    *os << g.name;
-}
+PRINT_ROW_BY_NAME(Guide)
 
 std::vector<Guide> guides() {
     const std::vector<const char*> vorlen{"     INFORMACJE OGÓLNE",     "     WYMAGANIA PROGRAMU",

@@ -75,9 +75,7 @@ struct SetterCase {
     QString length;
 };
 
-void PrintTo(const SetterCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(SetterCase)
 
 class SequenceBusSetters : public testing::TestWithParam<SetterCase> {};
 

@@ -397,9 +397,7 @@ struct LargeCase {
     qsizetype length;     // of the sequence, a line break two
 };
 
-void PrintTo(const LargeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(LargeCase)
 
 LargeCase oneLine() {
     return {"10 MiB on one line", QByteArray(10 << 20, '1'), 10 << 20, 10 << 20};

@@ -106,9 +106,7 @@ struct RunCase {
     int endsAfter;      // periods until a single run ends by itself, 0 for runs that go on
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(RunCase)
 
 class SequenceRuns : public testing::TestWithParam<RunCase> {};
 

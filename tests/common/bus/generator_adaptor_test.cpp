@@ -72,9 +72,7 @@ struct GeneratorCase {
     std::function<std::unique_ptr<Served>()> make;
 };
 
-void PrintTo(const GeneratorCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(GeneratorCase)
 
 class GeneratorOnTheBus : public testing::TestWithParam<GeneratorCase> {
 protected:

@@ -80,9 +80,7 @@ struct LateEdge {
     Nanos next; // from the edge's deadline
 };
 
-void PrintTo(const LateEdge& e, std::ostream* os) {
-    *os << e.name;
-}
+PRINT_ROW_BY_NAME(LateEdge)
 
 class LateEdges : public testing::TestWithParam<LateEdge> {};
 

@@ -42,9 +42,7 @@ struct Deliverable {
     const char* freeCaption;
 };
 
-void PrintTo(const Deliverable& d, std::ostream* os) {
-    *os << d.name;
-}
+PRINT_ROW_BY_NAME(Deliverable)
 
 const Deliverable kDeliverables[] = {
     {"vorlen_com1", &vorlen::kInstrument, 1, "O Programie ...", "Vorlen COM1", "v 2.1.27.02.05.qz", "Wolne"},

@@ -20,9 +20,7 @@ struct WriteCase {
     const char* shown; // cells after the write, ' ' = blank glyph
 };
 
-void PrintTo(const WriteCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(WriteCase)
 
 QString latin(const char* s) {
     return QString::fromLatin1(s);

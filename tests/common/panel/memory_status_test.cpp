@@ -15,9 +15,7 @@ struct MeminfoCase {
     std::optional<MemoryStatus> expected;
 };
 
-void PrintTo(const MeminfoCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(MeminfoCase)
 
 class Meminfo : public testing::TestWithParam<MeminfoCase> {};
 
@@ -61,9 +59,7 @@ struct FigureCase {
     const char* expected; // UTF-8
 };
 
-void PrintTo(const FigureCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(FigureCase)
 
 class MemoryFigure : public testing::TestWithParam<FigureCase> {};
 

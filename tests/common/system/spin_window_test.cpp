@@ -22,9 +22,7 @@ struct Case {
     Nanos window;
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(Case)
 
 class SpinWindowCases : public testing::TestWithParam<Case> {};
 
@@ -75,9 +73,7 @@ struct Sleep {
     std::optional<Nanos> end;
 };
 
-void PrintTo(const Sleep& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(Sleep)
 
 class SleepCases : public testing::TestWithParam<Sleep> {};
 

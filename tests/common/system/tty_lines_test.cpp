@@ -125,9 +125,7 @@ struct UnusableDevice {
     const char* notice;         // in the line each open prints; nullptr: no line
 };
 
-void PrintTo(const UnusableDevice& d, std::ostream* os) {
-    *os << d.name;
-}
+PRINT_ROW_BY_NAME(UnusableDevice)
 
 class TtyLinesUnusable : public testing::TestWithParam<UnusableDevice> {};
 

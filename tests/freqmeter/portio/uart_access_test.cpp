@@ -205,9 +205,7 @@ struct DecisionCase {
     const char* diagnostic = ""; // part of the line printed for None
 };
 
-void PrintTo(const DecisionCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(DecisionCase)
 
 std::vector<DecisionCase> decisionCases() {
     const std::string giveUp = "give up capabilities";

@@ -24,9 +24,7 @@ struct TextCase {
     QString text;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(TextCase)
 
 class RoundTrip : public testing::TestWithParam<TextCase> {};
 
@@ -94,9 +92,7 @@ struct DocumentCase {
     QString text;
 };
 
-void PrintTo(const DocumentCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(DocumentCase)
 
 class RtfReaderText : public testing::TestWithParam<DocumentCase> {};
 
@@ -189,9 +185,7 @@ struct MalformedCase {
     RtfError error;
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(MalformedCase)
 
 class RtfReaderRefuses : public testing::TestWithParam<MalformedCase> {};
 
@@ -243,9 +237,7 @@ struct FixtureCase {
     QString text;
 };
 
-void PrintTo(const FixtureCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(FixtureCase)
 
 class RtfReaderFixture : public testing::TestWithParam<FixtureCase> {};
 

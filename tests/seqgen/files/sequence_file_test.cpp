@@ -48,9 +48,7 @@ struct ContentCase {
     QString text;
 };
 
-void PrintTo(const ContentCase& c, std::ostream* os) {
-    *os << c.name;
-}
+PRINT_ROW_BY_NAME(ContentCase)
 
 class SequenceFileContent : public SequenceFileTest, public testing::WithParamInterface<ContentCase> {};
 
