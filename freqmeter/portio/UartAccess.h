@@ -125,8 +125,6 @@ int uartType(const std::filesystem::path& sysfs, const std::string& tty);
 // How the serial driver reaches a tty's registers (class/tty/<tty>/io_type): 0 for I/O ports, others
 // for memory-mapped ones; nothing when it cannot be read.
 std::optional<int> ioType(const std::filesystem::path& sysfs, const std::string& tty);
-// The names in class/tty/console/active ("tty0 ttyS0"); nothing when the file cannot be read.
-std::optional<std::vector<std::string>> activeConsoles(const std::filesystem::path& sysfs);
 // "0x3F8".
 std::string hexPort(std::uint32_t port);
 
