@@ -45,11 +45,7 @@ const PortOps& systemPortOps() {
 #endif
         .giveUpCapabilities = giveUpCapabilities,
         .access = systemAccess,
-        .open = serial::systemTtyOps().open,
-        .close = serial::systemTtyOps().close,
-        .ioctl = serial::systemTtyOps().ioctl,
-        .getSettings = serial::systemTtyOps().getSettings,
-        .setSettings = serial::systemTtyOps().setSettings,
+        .tty = serial::systemTtyOps(),
     };
     return ops;
 }

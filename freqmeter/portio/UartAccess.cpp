@@ -240,7 +240,7 @@ void UartAccess::keepForEmergency() {
         way.direct = route_ == Route::Direct;
         way.fd = fd_;
         way.outb = ops_.outb;
-        way.ioctl = ops_.ioctl;
+        way.ioctl = ops_.tty.ioctl;
         way.lineControl.store(-1);
         way.modemControl.store(-1);
     });
@@ -260,7 +260,7 @@ void UartAccess::release() {
     if (route_ == Route::Direct && ops_.grantPorts)
         ops_.grantPorts(base_, kRegisterCount, 0);
     if (fd_ >= 0)
-        ops_.close(fd_);
+        ops_.tty.close(fd_);
     fd_ = -1;
     route_ = Route::None;
     takenWays.free(slot);
@@ -295,12 +295,7 @@ bool UartAccess::tryDirect(std::string& why) {
 
 bool UartAccess::tryTty(std::string& why) {
     const std::string node = (paths_.dev / tty_).string();
-    const serial::TtyOps tty{.open = ops_.open,
-                             .close = ops_.close,
-                             .ioctl = ops_.ioctl,
-                             .getSettings = ops_.getSettings,
-                             .setSettings = ops_.setSettings};
-    const serial::OpenedTty opened = serial::openForLines(node.c_str(), tty);
+    const serial::OpenedTty opened = serial::openForLines(node.c_str(), ops_.tty);
     if (opened.fd < 0) {
         why = node + (opened.step ? std::string(" ") + opened.step : std::string()) + ": " +
               errnoText(opened.error);
@@ -308,10 +303,10 @@ bool UartAccess::tryTty(std::string& why) {
         return false;
     }
     int lines = 0;
-    if (ops_.ioctl(opened.fd, TIOCMGET, &lines) != 0) {
+    if (ops_.tty.ioctl(opened.fd, TIOCMGET, &lines) != 0) {
         const int error = errno;
         why = node + " has no modem lines: " + errnoText(error);
-        ops_.close(opened.fd);
+        ops_.tty.close(opened.fd);
         errno = error;
         return false;
     }
@@ -334,7 +329,7 @@ std::uint8_t UartAccess::read(std::uint32_t port) {
     if (route_ != Route::Tty || port != base_ + kModemStatus)
         return 0;
     int lines = 0;
-    if (ops_.ioctl(fd_, TIOCMGET, &lines) != 0) {
+    if (ops_.tty.ioctl(fd_, TIOCMGET, &lines) != 0) {
         // A USB adapter pulled out, a hung-up terminal.
         if (errno == EIO || errno == ENXIO || errno == ENODEV)
             state_ = State::Gone;
@@ -370,7 +365,7 @@ void UartAccess::write(std::uint32_t port, std::uint8_t value) {
         lines |= TIOCM_DTR;
     if (value & kRequestToSend)
         lines |= TIOCM_RTS;
-    ops_.ioctl(fd_, TIOCMSET, &lines);
+    ops_.tty.ioctl(fd_, TIOCMSET, &lines);
 }
 
 } // namespace brenlo::portio
