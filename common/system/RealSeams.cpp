@@ -102,7 +102,7 @@ namespace {
 // with a short one keeps the edge close to its deadline.
 constexpr Nanos kFinalSleep = std::chrono::microseconds(1000);
 
-// The latest wake-up this process has seen lately, kept by every waiter as it learns, so a new one
+// The lateness this process has seen lately, kept by every waiter as it learns, so a new one
 // (the next run's) starts from it rather than from nothing.
 std::atomic<Nanos::rep> seenLateness{SpinWindow::kUnknownLateness.count()};
 
@@ -153,7 +153,7 @@ void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
             lastWake_ = clock.monotonic();
             spin_.wokeLate(lastWake_ - *end);
             window_.store(spin_.window().count(), std::memory_order_relaxed);
-            seenLateness.store(spin_.peak().count(), std::memory_order_relaxed);
+            seenLateness.store(spin_.lateness().count(), std::memory_order_relaxed);
         }
     }
     while (!woken() && clock.monotonic() < deadline) {
