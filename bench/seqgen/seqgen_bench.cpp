@@ -4,6 +4,7 @@
 // SEQGEN_BENCH_QUICK=1 (or --quick) makes a short smoke run; BENCH_SECONDS sets the length of each
 // step-timing case, BENCH_TIMING_ONLY=1 runs only the 1 ms one. Where the timing thread ran under real time,
 // a bare loop under the same scheduling runs as well.
+#include "BusContext.h"
 #include "EdgeAnalysis.h"
 #include "FileDialogs.h"
 #include "LinePlayer.h"
@@ -14,6 +15,7 @@
 #include "SequenceFile.h"
 #include "TimingThread.h"
 #include "TimingThreadFigures.h"
+#include "TimingTrace.h"
 #include "sim/RecordingLines.h"
 
 #include <QApplication>
@@ -23,16 +25,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/prctl.h>
-#include <time.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -54,92 +50,17 @@ double micros(Nanos n) {
     return static_cast<double>(n.count()) / 1000.0;
 }
 
-void setPeriod(vorlen::SequenceEngine& engine, int ms) {
-    engine.clearEntry();
-    for (char digit : QByteArray::number(ms))
-        engine.appendDigit(digit);
-}
-
-// How edges kept their grid: mean interval ÷ nominal, p50 and p99 of |edge - grid| in µs, the levels
-// lost (an edge whose level is not the one its step plays: `pattern` holds the levels of one pass, as
-// "011" for a loop of "01" with its pass-ending high step), and how many edges came later than the
-// player's bound. The first edge is due at start + period. The player's grid starts again from an
-// edge later than its bound; the reference's grid is fixed, so it makes up for late edges.
-struct Edge {
-    Nanos at;
-    bool level;
-};
-
-struct EdgeFigures {
-    double meanRatio = 0;
-    double p50 = 0;
-    double p99 = 0;
-    long long lost = 0;
-    long long lateBeyondBound = 0;
-};
-
-enum class Grid { RestartsAfterLateEdge, Fixed };
-
-EdgeFigures analyse(const std::vector<Edge>& edges, Nanos start, Nanos period, Grid kind,
-                    std::string_view pattern) {
-    EdgeFigures f;
-    if (edges.size() < 2)
-        return f;
-    f.meanRatio = static_cast<double>((edges.back().at - edges.front().at).count()) /
-                  (static_cast<double>(period.count()) * static_cast<double>(edges.size() - 1));
-    std::vector<double> errors;
-    Nanos grid = start + period;
-    for (std::size_t k = 0; k < edges.size(); ++k) {
-        const Edge& e = edges[k];
-        errors.push_back(std::abs(micros(e.at - grid)));
-        f.lateBeyondBound += e.at - grid > lateEdgeBound(period);
-        f.lost += e.level != (pattern[k % pattern.size()] == '1');
-        grid = kind == Grid::Fixed ? grid + period : deadlineAfter(grid, e.at, period);
-    }
-    std::sort(errors.begin(), errors.end());
-    const auto at = [&](double q) {
-        return errors[static_cast<std::size_t>(q * static_cast<double>(errors.size() - 1))];
-    };
-    f.p50 = at(0.5);
-    f.p99 = at(0.99);
-    return f;
-}
-
-// The reference: a bare thread on absolute deadlines with a timer slack of 1 ns, toggling a variable
-// at the same intervals and stamping each toggle; under `scheduling` where given.
-EdgeFigures bareLoop(const SystemClock& clock, Nanos period, Nanos duration,
-                     const ThreadScheduling* scheduling = nullptr) {
-    std::vector<Edge> edges;
-    edges.reserve(static_cast<std::size_t>(duration / period) + 2);
-    Nanos start{0};
-    std::thread thread([&] {
-        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-        if (scheduling && !takeScheduling(*scheduling))
-            return;
-        volatile bool level = false;
-        start = clock.monotonic();
-        const Nanos stop = start + duration;
-        for (Nanos deadline = start + period; deadline <= stop; deadline += period) {
-            timespec ts{static_cast<time_t>(deadline.count() / 1'000'000'000),
-                        static_cast<long>(deadline.count() % 1'000'000'000)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-            }
-            level = !level;
-            edges.push_back({clock.monotonic(), level});
-        }
-    });
-    thread.join();
-    return analyse(edges, start, period, Grid::Fixed, "10");
-}
-
-// A loop of "01" through the shown window's engine, the line player on its timing thread and the Qt
-// event loop taking the reports; every step drives RTS once, stamped on the monotonic clock.
-EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
-                       Nanos duration, ThreadScheduling& scheduling, double& cpu, bench::EdgeFigures& shared,
-                       Nanos& spin) {
+// A loop of "01" through the shown window's engine, the line player on its timing thread (its sleeps
+// traced) and the Qt event loop taking the reports; every step drives RTS once, stamped on the
+// monotonic clock. Prints the figures of the edges (and in full, those of a bare loop beside them).
+void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
+                Nanos duration, bool timingOnly) {
     const Nanos period = std::chrono::milliseconds(periodMs);
+    const std::vector<Nanos> lengths{period};
     RecordingLines lines(clock, static_cast<std::size_t>(duration / period) * 2 + 64);
     SystemInterruptibleWaiter waiter;
+    WakeTrace trace(bench::traceCapacity(duration, period));
+    waiter.traceInto(&trace);
     LinePlayer player(lines, clock, waiter, gui);
     TimingThread timing(player, waiter);
     FixedDialogs dialogs;
@@ -147,57 +68,50 @@ EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtG
     form.show();
     form.textEdit()->setPlainText(QStringLiteral("01"));
     form.engine().selectLoopRun();
-    setPeriod(form.engine(), periodMs);
+    typeOnKeypad(form.engine(), static_cast<unsigned long long>(periodMs));
     QCoreApplication::processEvents();
 
     lines.clear();
     const Nanos start = clock.monotonic();
     const Nanos cpuAtStart = timing.cpuTime();
+    const Nanos stealAtStart = bench::stealTime();
     form.engine().turnOn();
     QEventLoop loop;
     QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(duration), &loop,
                        &QEventLoop::quit);
     loop.exec();
     const Nanos stop = clock.monotonic();
-    cpu = cpuPercent(timing.cpuTime() - cpuAtStart, stop - start);
-    scheduling = schedulingOf(timing);
+    const Nanos steal = bench::stealTime() - stealAtStart;
+    const double cpu = cpuPercent(timing.cpuTime() - cpuAtStart, stop - start);
+    const ThreadScheduling scheduling = schedulingOf(timing);
     form.engine().turnOff();
 
-    std::vector<Edge> edges;
-    std::vector<bench::Edge> sharedEdges;
+    std::vector<bench::Edge> edges;
     for (const auto& e : lines.events())
-        if (e.op == RecordingLines::Op::Signal && e.at < stop) {
+        if (e.op == RecordingLines::Op::Signal && e.at < stop)
             edges.push_back({e.at, e.level});
-            sharedEdges.push_back({e.at, e.level});
-        }
-    shared = bench::analyseEdges(sharedEdges, start + period, {period}, bench::Grid::RestartsAfterLateEdge);
-    spin = waiter.spinWindow();
-    return analyse(edges, start, period, Grid::RestartsAfterLateEdge, "011");
-}
-
-void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
-                Nanos duration, bool timingOnly) {
-    ThreadScheduling scheduling;
-    double cpu = 0;
-    bench::EdgeFigures shared;
-    Nanos spin{0};
-    const EdgeFigures player =
-        playerLoop(clock, timers, gui, periodMs, duration, scheduling, cpu, shared, spin);
+    const bench::EdgeFigures played =
+        bench::analyseEdges(edges, start + period, lengths, bench::Grid::RestartsAfterLateEdge);
     if (timingOnly) {
-        bench::printResult("vorlen_1ms_steps", shared, scheduling.name(), cpu, spin);
+        bench::printResult("vorlen_1ms_steps", played, scheduling.name(), cpu, waiter.spinWindow());
+        bench::printTrace("vorlen_1ms_steps", edges, lengths, trace.records(), steal, stop - start);
         return;
     }
-    const EdgeFigures bare = bareLoop(clock, std::chrono::milliseconds(periodMs), duration);
+    const auto bareFigures = [&](const ThreadScheduling* under) {
+        const bench::BareRun run = bench::bareLoop(lengths, duration, under);
+        return bench::analyseEdges(run.edges, run.firstDue, lengths, bench::Grid::Fixed);
+    };
+    const bench::EdgeFigures bare = bareFigures(nullptr);
     std::printf("%5d ms   mean step/nominal %.5f (bare %.5f)   |edge - grid| p50 %7.1f us (bare %6.1f)   "
                 "p99 %8.1f us (bare %6.1f)   lost %lld (bare %lld)   later than the bound %lld (bare %lld)\n",
-                periodMs, player.meanRatio, bare.meanRatio, player.p50, bare.p50, player.p99, bare.p99,
-                player.lost, bare.lost, player.lateBeyondBound, bare.lateBeyondBound);
+                periodMs, played.mean, bare.mean, played.p50Us, bare.p50Us, played.p99Us, bare.p99Us,
+                played.lost, bare.lost, played.lateBeyondBound, bare.lateBeyondBound);
     std::printf("           timing thread %s, %.1f %% of one processor", scheduling.name().c_str(), cpu);
     if (scheduling.realtime()) {
-        const EdgeFigures rt = bareLoop(clock, std::chrono::milliseconds(periodMs), duration, &scheduling);
+        const bench::EdgeFigures rt = bareFigures(&scheduling);
         std::printf("; bare loop under %s: mean %.5f   p50 %6.1f us   p99 %6.1f us   lost %lld   later than "
                     "the bound %lld",
-                    scheduling.name().c_str(), rt.meanRatio, rt.p50, rt.p99, rt.lost, rt.lateBeyondBound);
+                    scheduling.name().c_str(), rt.mean, rt.p50Us, rt.p99Us, rt.lost, rt.lateBeyondBound);
     }
     std::printf("\n");
 }
