@@ -11,11 +11,11 @@
 #include "MainWindow.h"
 #include "PanelWidgets.h"
 #include "RealSeams.h"
-#include "RtfWriter.h"
 #include "SequenceFile.h"
 #include "TimingThread.h"
 #include "TimingThreadFigures.h"
 #include "TimingTrace.h"
+#include "sim/LargeSequences.h"
 #include "sim/RecordingLines.h"
 
 #include <QApplication>
@@ -151,26 +151,6 @@ void drawingCost(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueu
     std::printf("step drawing, %-30s %7.1f us   with the repaint %7.1f us\n", label, bare, painted);
 }
 
-// The longest the event loop went without running while `work` ran and until `done`: a 2 ms timer
-// notes each time it gets through.
-template <class Work> double longestGapMs(Work work, const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.nsecsElapsed() - last);
-        last = clock.nsecsElapsed();
-    });
-    tick.start(2);
-    work();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::processEvents();
-    return static_cast<double>(std::max(longest, clock.nsecsElapsed() - last)) / 1e6;
-}
-
 // A key typed at the end of the editor, until the event loop is idle again (the length row and the
 // editor's repaint included): the longest of five keys in a row.
 double keyMs(vorlen::MainWindow& form) {
@@ -206,13 +186,18 @@ void loadTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& 
     QCoreApplication::processEvents();
     QElapsedTimer opened;
     opened.start();
-    const double gap =
-        longestGapMs([&] { form.findChild<QAbstractButton*>(QStringLiteral("ToolButton3"))->click(); },
-                     [&] { return !form.fileCommands().loading(); });
+    const std::optional<std::chrono::milliseconds> gap =
+        longestEventLoopGap([&] { form.findChild<QAbstractButton*>(QStringLiteral("ToolButton3"))->click(); },
+                            [&] { return !form.fileCommands().loading(); }, 60s);
+    if (!gap) {
+        std::printf("open of %s did not end within 60 s\n", label);
+        return;
+    }
     const double openMs = static_cast<double>(opened.nsecsElapsed()) / 1e6;
-    std::printf("open of %-34s %7.1f ms   longest event-loop gap %6.1f ms   a key after it %6.1f ms   "
+    std::printf("open of %-34s: %7.1f ms   longest event-loop gap %6.1f ms   a key after it %6.1f ms   "
                 "(%lld characters)\n",
-                label, openMs, gap, keyMs(form), static_cast<long long>(form.textEdit()->text().size()));
+                label, openMs, static_cast<double>(gap->count()), keyMs(form),
+                static_cast<long long>(form.textEdit()->text().size()));
 }
 
 // SetSequence's work on the GUI thread once the bus has delivered the text: line breaks, index,
@@ -232,7 +217,7 @@ void setSequenceTime(const SystemClock& clock, SystemTimerFactory& timers, QtGui
     form.sequenceEditor().setEditorText(vorlen::EditorText(editorText),
                                         vorlen::SequenceText(QStringView(editorText)));
     QCoreApplication::processEvents();
-    std::printf("SetSequence of %-27s %7.1f ms   a key after it %6.1f ms\n", label,
+    std::printf("SetSequence of %-27s: %7.1f ms   a key after it %6.1f ms\n", label,
                 static_cast<double>(set.nsecsElapsed()) / 1e6, keyMs(form));
 }
 
@@ -280,22 +265,17 @@ int main(int argc, char** argv) {
         drawingCost(clock, timers, gui, QString(10'000'000, u'1'), 20, "10 MB text, one line:");
     }
 
-    constexpr int kTenMiB = 10 << 20;
-    QByteArray oneLine(kTenMiB, '0');
-    QByteArray shortLines;
-    while (shortLines.size() < kTenMiB)
-        shortLines += QByteArray(78, '1') + "\r\n";
-    QString rtfText;
-    while (rtfText.size() < kTenMiB)
-        rtfText += QString(79, u'1') + u'\n';
+    const LargeSequence oneLine = tenMiBOnOneLine();
+    const LargeSequence shortLines = tenMiBInShortLines();
+    const LargeSequence rtf = tenMiBAsRtf();
     for (int run = 0; run < 3; ++run) {
-        loadTime(clock, timers, gui, oneLine, "10 MiB of plain text, one line:");
-        loadTime(clock, timers, gui, shortLines, "10 MiB of plain text, 80-column:");
-        loadTime(clock, timers, gui, vorlen::RtfWriter::write(rtfText), "10 MiB of RTF, 80-column:");
+        for (const LargeSequence* large : {&oneLine, &shortLines, &rtf})
+            loadTime(clock, timers, gui, large->content, large->name);
         loadTime(clock, timers, gui, QByteArray(vorlen::SequenceFile::maxFileBytes - 5, '1'),
-                 "16 MiB (the limit), one line:");
-        setSequenceTime(clock, timers, gui, QString(kTenMiB, u'1'), "10 MiB, one line:");
-        setSequenceTime(clock, timers, gui, QString::fromLatin1(shortLines), "10 MiB, 80-column:");
+                 "16 MiB (the limit), one line");
+        setSequenceTime(clock, timers, gui, QString(kTenMiB, u'1'), "10 MiB, one line");
+        setSequenceTime(clock, timers, gui, QString::fromLatin1(shortLines.content),
+                        "10 MiB, 80-column lines");
     }
     return 0;
 }
