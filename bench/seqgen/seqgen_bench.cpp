@@ -46,6 +46,20 @@ public:
     QString fileName;
 };
 
+// The window as the program shows it, on recording lines, with a line player and no timing thread.
+struct ShownWindow {
+    ShownWindow(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui)
+        : lines(clock), player(lines, clock, waiter, gui), form(1, lines, clock, timers, player, &dialogs) {
+        form.show();
+        QCoreApplication::processEvents();
+    }
+    RecordingLines lines;
+    SystemInterruptibleWaiter waiter;
+    LinePlayer player;
+    FixedDialogs dialogs;
+    vorlen::MainWindow form;
+};
+
 double micros(Nanos n) {
     return static_cast<double>(n.count()) / 1000.0;
 }
@@ -120,12 +134,8 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue
 // repaint the event loop does afterwards.
 void drawingCost(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui,
                  const QString& editorText, int rounds, const char* label) {
-    RecordingLines lines(clock);
-    SystemInterruptibleWaiter waiter;
-    LinePlayer player(lines, clock, waiter, gui);
-    FixedDialogs dialogs;
-    vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
-    form.show();
+    ShownWindow shown(clock, timers, gui);
+    vorlen::MainWindow& form = shown.form;
     form.textEdit()->setPlainText(editorText);
     QCoreApplication::processEvents();
     vorlen::QtSequenceEditor& editor = form.sequenceEditor();
@@ -172,18 +182,13 @@ double keyMs(vorlen::MainWindow& form) {
 void loadTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui,
               const QByteArray& content, const char* label) {
     QTemporaryDir dir;
-    FixedDialogs dialogs;
-    dialogs.fileName = dir.filePath(QStringLiteral("big.vrl"));
-    QFile file(dialogs.fileName);
+    QFile file(dir.filePath(QStringLiteral("big.vrl")));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         return;
     file.close();
-    RecordingLines lines(clock);
-    SystemInterruptibleWaiter waiter;
-    LinePlayer player(lines, clock, waiter, gui);
-    vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
-    form.show();
-    QCoreApplication::processEvents();
+    ShownWindow shown(clock, timers, gui);
+    shown.dialogs.fileName = file.fileName();
+    vorlen::MainWindow& form = shown.form;
     QElapsedTimer opened;
     opened.start();
     const std::optional<std::chrono::milliseconds> gap =
@@ -204,13 +209,8 @@ void loadTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& 
 // hand-over, length row, paint.
 void setSequenceTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui,
                      const QString& text, const char* label) {
-    RecordingLines lines(clock);
-    SystemInterruptibleWaiter waiter;
-    LinePlayer player(lines, clock, waiter, gui);
-    FixedDialogs dialogs;
-    vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
-    form.show();
-    QCoreApplication::processEvents();
+    ShownWindow shown(clock, timers, gui);
+    vorlen::MainWindow& form = shown.form;
     QElapsedTimer set;
     set.start();
     const QString editorText = vorlen::toEditorLineBreaks(text);
