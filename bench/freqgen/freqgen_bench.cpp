@@ -118,6 +118,14 @@ CaseResult run(const Case& c, Nanos minDuration, bool timingOnly) {
     typeOnKeypad(engine, static_cast<unsigned long long>(c.periodMs));
     engine.selectDutyEntry();
     typeOnKeypad(engine, static_cast<unsigned long long>(c.dutyPercent));
+    // The grid starts where the engine put the first step, after its own work on ON.
+    Nanos firstDue{0};
+    timed.player.onStep = [&firstDue, engineStep = timed.player.onStep](const PlayedStep& step) {
+        if (step.index == 0)
+            firstDue = step.scheduled;
+        if (engineStep)
+            engineStep(step);
+    };
     RepaintProbe probe(window, seams.clock);
     QTimer probeTimer;
     if (std::max(high, low) >= 495ms) {
@@ -160,7 +168,7 @@ CaseResult run(const Case& c, Nanos minDuration, bool timingOnly) {
             edges.push_back({e.at, e.level});
     edges.pop_back(); // OFF's own low, after the last cycle
     const bench::EdgeFigures wave =
-        bench::analyseEdges(edges, on, lengths, bench::Grid::RestartsAfterLateEdge);
+        bench::analyseEdges(edges, firstDue, lengths, bench::Grid::RestartsAfterLateEdge);
     if (timingOnly) {
         bench::printResult("pulmark_2ms_50pct", wave, scheduling.name(), cpu,
                            seams.timingWaiter.spinWindow());

@@ -85,6 +85,13 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue
     typeOnKeypad(form.engine(), static_cast<unsigned long long>(periodMs));
     QCoreApplication::processEvents();
 
+    // The grid starts where the engine put the first step, after its own work on ON.
+    Nanos firstDue{0};
+    player.onStep = [&firstDue, engineStep = player.onStep](const PlayedStep& step) {
+        if (step.index == 0)
+            firstDue = step.scheduled;
+        engineStep(step);
+    };
     lines.clear();
     const Nanos start = clock.monotonic();
     const Nanos cpuAtStart = timing.cpuTime();
@@ -105,7 +112,7 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue
         if (e.op == RecordingLines::Op::Signal && e.at < stop)
             edges.push_back({e.at, e.level});
     const bench::EdgeFigures played =
-        bench::analyseEdges(edges, start + period, lengths, bench::Grid::RestartsAfterLateEdge);
+        bench::analyseEdges(edges, firstDue, lengths, bench::Grid::RestartsAfterLateEdge);
     if (timingOnly) {
         bench::printResult("vorlen_1ms_steps", played, scheduling.name(), cpu, waiter.spinWindow());
         bench::printTrace("vorlen_1ms_steps", edges, lengths, trace.records(), steal, stop - start);
