@@ -4,9 +4,9 @@
 // each case runs a reference: a bare loop on absolute deadlines (clock_nanosleep, timer slack 1)
 // toggling a variable at the same intervals, analysed the same way. Per case it prints:
 // - the mean half over its nominal length;
-// - p50 and p99 of |edge - grid|, each against its own grid from where its first edge was due (ON for
-//   the wave): the wave's grid starts again from an edge later than the player's lateness bound, the
-//   reference's never does, so the reference makes up for late edges;
+// - p50 and p99 of |edge - grid|, each against its own grid from where its first edge was due (for
+//   the wave, the deadline the engine gave its first step): the wave's grid starts again from an edge later
+//   than the player's lateness bound, the reference's never does, so the reference makes up for late edges;
 // - the edges lost (halves of the nominal grid the run fell behind by its end);
 // - the edges later than the player's bound (for the wave, where its grid started again; for the
 //   reference, where it would have).
@@ -17,7 +17,8 @@
 // was real time, a second reference runs under the same scheduling.
 //
 // Usage: freqgen_bench [seconds per case, default BENCH_SECONDS or 3; 0.3 makes a quick smoke run]
-// BENCH_TIMING_ONLY=1 runs only the 2 ms period at 50 % (1 ms halves).
+// BENCH_TIMING_ONLY=1 runs only the 2 ms period at 50 % (1 ms halves), and prints its RESULT line and
+// the trace of the timing thread (TimingTrace.h).
 
 #include "BusContext.h"
 #include "EdgeAnalysis.h"

@@ -2,8 +2,9 @@
 // and Qt event loop beside a bare absolute-deadline loop, the cost of a step's drawing on the real
 // window, and opening sequences of 10 MiB (one line, many lines, RTF) and of the size limit.
 // SEQGEN_BENCH_QUICK=1 (or --quick) makes a short smoke run; BENCH_SECONDS sets the length of each
-// step-timing case, BENCH_TIMING_ONLY=1 runs only the 1 ms one. Where the timing thread ran under real time,
-// a bare loop under the same scheduling runs as well.
+// step-timing case, BENCH_TIMING_ONLY=1 runs only the 1 ms one and prints its RESULT line and the trace of
+// the timing thread (TimingTrace.h). Where the timing thread ran under real time, a bare loop under the
+// same scheduling runs as well.
 #include "BusContext.h"
 #include "EdgeAnalysis.h"
 #include "FileDialogs.h"
