@@ -110,8 +110,9 @@ inline Nanos monotonicNow() {
 }
 
 // The reference: a bare thread on absolute deadlines with a timer slack of 1 ns, toggling a variable
-// at the nominal lengths and stamping each toggle; under `scheduling` where given (and where it can
-// be had: otherwise no edges).
+// at the nominal lengths (edge k begins an interval of lengths[k], as analyseEdges reads them; the first
+// is due one lengths[0] after the start) and stamping each toggle; under `scheduling` where given (and where
+// it can be had: otherwise no edges).
 struct BareRun {
     Nanos firstDue{0};
     std::vector<Edge> edges;
@@ -135,7 +136,7 @@ inline BareRun bareLoop(const std::vector<Nanos>& lengths, Nanos duration,
             }
             level = !level;
             run.edges.push_back({monotonicNow(), level});
-            deadline += lengths[(k + 1) % lengths.size()];
+            deadline += lengths[k % lengths.size()];
         }
     });
     thread.join();
