@@ -8,8 +8,9 @@
 // - spin_stalled: it woke in time and its spin, which only reads the clock, ended late with no context
 //   switch: the processor was taken from it (the host, or the kernel's interrupts);
 // - preempted_spinning: the same with a context switch (another thread ran first);
-// - after_wake: the work between its return and the edge (with the page faults it took: a fault
-//   waits for the process's memory map, which any thread that maps or unmaps memory holds);
+// - after_wake: the work between its return and the edge (with the page faults it took, a fault
+//   waiting for the process's memory map, which any thread that maps or unmaps memory holds, and the
+//   times it was preempted meanwhile; with neither, the processor was taken as in a stalled spin);
 // - no_timed_sleep: the step was already due when the thread came to it.
 // Beside them, the processor time the host took from this machine during the run (steal, where the
 // host reports it), and the timing thread's page faults outside its sleeps.
@@ -55,9 +56,17 @@ inline void printTrace(const char* who, const std::vector<Edge>& edges, const st
     std::vector<Late> late;
     int wokeLate = 0, spinStalled = 0, preempted = 0, afterWake = 0, noSleep = 0;
     long faultsAfterWake = 0;
-    const auto faultsAfter = [&](const WakeRecord* r) {
+    long preemptionsAfterWake = 0;
+    // What the thread met between a sleep's return and its next sleep: page faults, preemptions.
+    struct Met {
+        long faults = 0;
+        long preemptions = 0;
+    };
+    const auto metAfter = [&](const WakeRecord* r) {
         const std::size_t next = static_cast<std::size_t>(r - sleeps.data()) + 1;
-        return next < sleeps.size() ? sleeps[next].faultsAtEntry - r->faultsAtReturn : 0L;
+        return next < sleeps.size() ? Met{sleeps[next].faultsAtEntry - r->faultsAtReturn,
+                                          sleeps[next].preemptionsAtEntry - r->preemptionsAtReturn}
+                                    : Met{};
     };
     for (std::size_t k = 0; k < edges.size(); ++k) {
         // The last sleep that ended before the edge: the one for its deadline.
@@ -78,16 +87,18 @@ inline void printTrace(const char* who, const std::vector<Edge>& edges, const st
             ++(sleep->preemptionsAtReturn > sleep->preemptionsAtEntry ? preempted : spinStalled);
         } else {
             ++afterWake;
-            faultsAfterWake += faultsAfter(sleep);
+            faultsAfterWake += metAfter(sleep).faults;
+            preemptionsAfterWake += metAfter(sleep).preemptions;
         }
     }
-    std::printf("TRACE %s late=%zu woke_late=%d spin_stalled=%d preempted_spinning=%d after_wake=%d "
-                "faults_after_wake=%ld no_timed_sleep=%d faults_outside_sleeps=%ld steal_ms_per_s=%.2f\n",
-                who, late.size(), wokeLate, spinStalled, preempted, afterWake, faultsAfterWake, noSleep,
-                faultsOutsideSleeps,
-                wall.count() > 0
-                    ? 1e3 * static_cast<double>(steal.count()) / static_cast<double>(wall.count())
-                    : 0.0);
+    std::printf(
+        "TRACE %s late=%zu woke_late=%d spin_stalled=%d preempted_spinning=%d after_wake=%d "
+        "faults_after_wake=%ld preemptions_after_wake=%ld no_timed_sleep=%d faults_outside_sleeps=%ld "
+        "steal_ms_per_s=%.2f\n",
+        who, late.size(), wokeLate, spinStalled, preempted, afterWake, faultsAfterWake, preemptionsAfterWake,
+        noSleep, faultsOutsideSleeps,
+        wall.count() > 0 ? 1e3 * static_cast<double>(steal.count()) / static_cast<double>(wall.count())
+                         : 0.0);
     std::sort(late.begin(), late.end(), [](const Late& a, const Late& b) {
         return a.at - a.sleep->deadline > b.at - b.sleep->deadline;
     });
@@ -102,9 +113,10 @@ inline void printTrace(const char* who, const std::vector<Edge>& edges, const st
         else
             std::printf(" no timed sleep%s,", s.interrupted ? " (woken)" : "");
         std::printf(
-            " returned %+.1f us, %ld preemptions while asleep or spinning, %ld page faults before the "
-            "edge\n",
-            us(s.returned - due), s.preemptionsAtReturn - s.preemptionsAtEntry, faultsAfter(&s));
+            " returned %+.1f us, %ld preemptions while asleep or spinning; then %ld page faults and %ld "
+            "preemptions before the edge\n",
+            us(s.returned - due), s.preemptionsAtReturn - s.preemptionsAtEntry, metAfter(&s).faults,
+            metAfter(&s).preemptions);
     }
     std::fflush(stdout);
 }

@@ -129,34 +129,32 @@ done
 [ -s "$results" ] || exit 0
 echo
 echo "Medians of the runs above (RESULT lines), load average now $(cut -d' ' -f1-3 /proc/loadavg):"
-python3 - "$results" <<'PY'
+touch "$results.trace"
+python3 - "$results" "$results.trace" <<'PY'
 import statistics, sys
-rows = {}
-for line in open(sys.argv[1]):
-    mode, load, name, *fields = line.split()
-    values = dict(f.split("=", 1) for f in fields)
-    rows.setdefault((name, mode, load), []).append(values)
+
+def gather(path):
+    rows = {}
+    for line in open(path):
+        mode, load, name, *fields = line.split()
+        rows.setdefault((name, mode, load), []).append(dict(f.split("=", 1) for f in fields))
+    return sorted(rows.items(), key=lambda r: (r[0][1] != "with", r[0][2], r[0][0]))
+
 keys = ["mean", "mean1s", "p99us", "maxus", "lost", "cpu", "spinus"]
 print(f"{'':22} {'real time':9} {'load':5} {'runs':4} {'mean':>8} {'first 1 s':>9} {'p99 us':>8} {'max us':>8} {'lost':>5} {'cpu %':>6} {'spin us':>7}  scheduling")
-for (name, mode, load), runs in sorted(rows.items(), key=lambda r: (r[0][1] != "with", r[0][2], r[0][0])):
+for (name, mode, load), runs in gather(sys.argv[1]):
     med = {k: statistics.median(float(r[k]) for r in runs) for k in keys}
     sched = "/".join(sorted({r["sched"] for r in runs}))
     print(f"{name:22} {mode:9} {load:5} {len(runs):4} {med['mean']:8.5f} {med['mean1s']:9.5f} {med['p99us']:8.1f} "
           f"{med['maxus']:8.1f} {med['lost']:5.0f} {med['cpu']:6.1f} {med['spinus']:7.1f}  {sched}")
-PY
-[ -s "$results.trace" ] || exit 0
-echo
-echo "Where the late edges' time went (TRACE lines, medians; see bench/TimingTrace.h):"
-python3 - "$results.trace" <<'PY'
-import statistics, sys
-rows = {}
-for line in open(sys.argv[1]):
-    mode, load, name, *fields = line.split()
-    rows.setdefault((name, mode, load), []).append(dict(f.split("=", 1) for f in fields))
-keys = ["late", "woke_late", "spin_stalled", "preempted_spinning", "after_wake", "faults_after_wake",
-        "no_timed_sleep", "faults_outside_sleeps", "steal_ms_per_s"]
-print(f"{'':22} {'real time':9} {'load':5} " + " ".join(f"{k[:9]:>9}" for k in keys))
-for (name, mode, load), runs in sorted(rows.items(), key=lambda r: (r[0][1] != "with", r[0][2], r[0][0])):
-    print(f"{name:22} {mode:9} {load:5} " +
-          " ".join(f"{statistics.median(float(r[k]) for r in runs):9.1f}" for k in keys))
+
+traces = gather(sys.argv[2])
+if traces:
+    print("\nWhere the late edges' time went (TRACE lines, medians; see bench/TimingTrace.h):")
+    keys = ["late", "woke_late", "spin_stalled", "preempted_spinning", "after_wake", "faults_after_wake",
+            "preemptions_after_wake", "no_timed_sleep", "faults_outside_sleeps", "steal_ms_per_s"]
+    print(f"{'':22} {'real time':9} {'load':5} " + " ".join(f"{k[:9]:>9}" for k in keys))
+    for (name, mode, load), runs in traces:
+        print(f"{name:22} {mode:9} {load:5} " +
+              " ".join(f"{statistics.median(float(r[k]) for r in runs):9.1f}" for k in keys))
 PY
