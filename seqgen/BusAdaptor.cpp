@@ -32,7 +32,9 @@ BusAdaptor::BusAdaptor(BusContext& context, SequenceEngine& engine, FileCommands
     PropertyPublisher& properties = context.properties();
     properties.add(QStringLiteral("Running"), [this] { return QVariant(running()); });
     properties.add(QStringLiteral("StepMs"), [this] { return QVariant(stepMs()); });
-    properties.add(QStringLiteral("Sequence"), [this] { return QVariant(sequence()); });
+    properties.add(
+        QStringLiteral("Sequence"), [this] { return QVariant(sequence()); },
+        [this] { return editor_.revision(); });
     properties.add(QStringLiteral("RunMode"), [this] { return QVariant(runMode()); });
     properties.add(QStringLiteral("Source"), [this] { return QVariant(source()); });
     properties.add(QStringLiteral("Step"), [this] { return QVariant(step()); });
@@ -44,7 +46,7 @@ BusAdaptor::~BusAdaptor() {
     engine_.onStateChanged = std::move(mirrorState_);
 }
 
-// Read twenty times a second: the editor's own text, shared, never converted.
+// The editor's own text, shared, never converted; read when it has changed, at most twenty times a second.
 QString BusAdaptor::sequence() const {
     return editor_.editorText();
 }
@@ -105,8 +107,9 @@ void BusAdaptor::SetSequence(const QString& text) {
     if (lines.size() > SequenceFile::maxCharacters)
         return context_.refuseInvalidArgument(
             QStringLiteral("A sequence holds at most %1 characters").arg(SequenceFile::maxCharacters));
+    // Indexed beside the event loop like a file; the reply waits for the editor to hold it.
     if (unlockedOrRefused(engine_, context_) && notLoadingOrRefused())
-        editor_.setEditorText(EditorText(lines), SequenceText(QStringView(lines)));
+        files_.setText(std::move(lines), [reply = context_.delayReply()] { reply.succeed(); });
 }
 
 void BusAdaptor::SetRunMode(const QString& mode) {

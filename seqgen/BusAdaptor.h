@@ -42,7 +42,7 @@ public:
     QString source() const;
     uint step() const { return static_cast<uint>(engine_.stepCounter().toInt()); }
     // As row l= counts it: a line break is two characters.
-    uint length() const { return static_cast<uint>(engine_.sequence().size()); }
+    uint length() const { return static_cast<uint>(engine_.sequenceLength()); }
     QString fileName() const { return files_.fileName(); }
 
 public slots:

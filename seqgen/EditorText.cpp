@@ -14,6 +14,9 @@ void appendLineStarts(std::vector<qsizetype>& starts, QStringView text, qsizetyp
 } // namespace
 
 EditorText::EditorText(QString text) : text_(std::move(text)) {
+    // Room for typing, made where the text is built (a loader's thread): without it the first key
+    // typed into a loaded text would move the whole text into fresh memory, megabytes of it.
+    text_.reserve(text_.size() + kRoomToType);
     appendLineStarts(lineStarts_, text_, 0);
 }
 

@@ -11,6 +11,9 @@ namespace vorlen {
 // text. Built on any thread; a replacement keeps the index in step in one pass over the line starts.
 class EditorText {
 public:
+    // Characters that can be typed into a new text before it grows.
+    static constexpr qsizetype kRoomToType = 64 * 1024;
+
     EditorText() = default;
     // text: '\n' line breaks only (toEditorLineBreaks).
     explicit EditorText(QString text);

@@ -19,6 +19,7 @@ QString programTitle() {
 
 struct FileCommands::Loaded {
     bool ok = false;
+    bool fromFile = false;
     EditorText text;
     SequenceText sequence;
     QString errorText;
@@ -51,12 +52,26 @@ void FileCommands::openFile() {
 
 void FileCommands::openPath(const QString& path, std::function<void(const QString&)> done) {
     openFileName_ = path;
+    load([path] { return SequenceFile::load(path); }, true, std::move(done));
+}
+
+void FileCommands::setText(QString text, std::function<void()> done) {
+    load(
+        [text = std::move(text)]() mutable {
+            return SequenceLoad{true, std::move(text), {}};
+        },
+        false, [done = std::move(done)](const QString&) { done(); });
+}
+
+void FileCommands::load(std::function<SequenceLoad()> read, bool fromFile,
+                        std::function<void(const QString&)> done) {
     setLoading(true);
     QObject* receiver = receiver_.get();
-    loader_.start([this, path, receiver, done = std::move(done)]() mutable {
+    loader_.start([this, read = std::move(read), fromFile, receiver, done = std::move(done)]() mutable {
         auto loaded = std::make_shared<Loaded>();
-        SequenceLoad load = SequenceFile::load(path);
+        SequenceLoad load = read();
         loaded->ok = load.ok;
+        loaded->fromFile = fromFile;
         loaded->errorText = std::move(load.errorText);
         if (load.ok) {
             loaded->sequence = SequenceText(QStringView(load.text));
@@ -71,7 +86,8 @@ void FileCommands::openPath(const QString& path, std::function<void(const QStrin
 void FileCommands::finishLoad(Loaded& loaded, const std::function<void(const QString&)>& done) {
     if (loaded.ok) {
         document_.setEditorText(std::move(loaded.text), std::move(loaded.sequence));
-        showFileName(openFileName_);
+        if (loaded.fromFile)
+            showFileName(openFileName_);
     }
     setLoading(false);
     if (done)

@@ -2,6 +2,7 @@
 
 #include "EditorText.h"
 #include "FileDialogs.h"
+#include "SequenceFile.h"
 #include "SequenceText.h"
 
 #include <QObject>
@@ -17,6 +18,9 @@ class SequenceDocument {
 public:
     virtual ~SequenceDocument() = default;
     virtual QString editorText() const = 0;
+    // Changes whenever the text does: whoever keeps a view of the text compares this, not a copy that
+    // the next key would have to detach.
+    virtual quint64 revision() const = 0;
     // Replaces the whole content in one step; the editor reports the change. `sequence` is the same
     // text as the run reads it (SequenceText(text.text())), built beforehand so that the step costs
     // no conversion.
@@ -44,6 +48,9 @@ public:
     // failure shows no box: the text the box would show comes back; empty on success. Open's comes
     // to `done` on the GUI thread once the load has ended.
     void openPath(const QString& path, std::function<void(const QString& errorText)> done);
+    // Replaces the editor's text by `text` ('\n' line breaks) the way a file is loaded, without naming
+    // a file; `done` comes on the GUI thread once the editor holds it.
+    void setText(QString text, std::function<void()> done);
     QString savePath(const QString& path);
 
     // A file is being loaded: the editor, the caption and the file's name are about to change.
@@ -59,6 +66,8 @@ public:
 
 private:
     struct Loaded;
+    // Reads the new text with `read` beside the event loop and hands it to the editor.
+    void load(std::function<SequenceLoad()> read, bool fromFile, std::function<void(const QString&)> done);
     void finishLoad(Loaded& loaded, const std::function<void(const QString&)>& done);
     void setLoading(bool loading);
     void showFileName(const QString& fileName);

@@ -5,6 +5,7 @@ namespace vorlen {
 QtSequenceEditor::QtSequenceEditor(SequenceEdit* edit) : edit_(edit) {
     QObject::connect(edit_, &SequenceEdit::textChanged, edit_, [this] {
         stale_ = true;
+        ++revision_;
         if (onChange)
             onChange();
     });
@@ -17,6 +18,12 @@ const SequenceText& QtSequenceEditor::view() const {
         stale_ = false;
     }
     return view_;
+}
+
+qsizetype QtSequenceEditor::sequenceLength() const {
+    // Each of the editor's line breaks is the two characters CR LF in the sequence.
+    const EditorText& text = edit_->text();
+    return text.size() + text.lineCount() - 1;
 }
 
 void QtSequenceEditor::setSelection(qsizetype start, qsizetype length) {
@@ -35,7 +42,12 @@ QString QtSequenceEditor::editorText() const {
 void QtSequenceEditor::setEditorText(EditorText text, SequenceText sequence) {
     handedOver_ = std::move(sequence);
     edit_->setText(std::move(text));
-    handedOver_.reset();
+    // Whether or not a listener asked for it while the change was reported, it is the new text's view.
+    if (handedOver_) {
+        view_ = std::move(*handedOver_);
+        handedOver_.reset();
+        stale_ = false;
+    }
 }
 
 void QtSequenceEditor::clear() {

@@ -11,16 +11,19 @@
 namespace vorlen {
 
 // The sequence editor widget as the engine and the file buttons see it. The CR LF view of its text is built
-// once per change of the text and kept, so a step costs a lookup, not a conversion of the whole text.
+// when a run asks for it (or beforehand, with a loaded file) and kept until the text changes, so a step
+// costs a lookup and a key costs no conversion of the whole text.
 class QtSequenceEditor final : public SequenceEditor, public SequenceDocument {
 public:
     explicit QtSequenceEditor(SequenceEdit* edit);
 
     QString plainText() const override { return view().text(); }
+    qsizetype sequenceLength() const override;
     void setSelection(qsizetype start, qsizetype length) override;
     void setEnabled(bool enabled) override;
 
     QString editorText() const override;
+    quint64 revision() const override { return revision_; }
     void setEditorText(EditorText text, SequenceText sequence) override;
     void clear() override;
     void setModified(bool modified) override;
@@ -34,6 +37,7 @@ private:
     SequenceEdit* edit_;
     mutable SequenceText view_;
     mutable bool stale_ = true;
+    quint64 revision_ = 0;
     // The view of a text being handed over, taken when its change is reported.
     mutable std::optional<SequenceText> handedOver_;
 };

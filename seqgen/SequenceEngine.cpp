@@ -29,7 +29,7 @@ SequenceEngine::SequenceEngine(SerialLines& lines, const Clock& clock, TimerFact
     : lines_(lines), clock_(clock), player_(player), periodField_(periodField), lengthField_(lengthField),
       stepField_(stepField), editor_(editor),
       indicatorLines_(lines, player, IndicatorThroughPlayer::When::AtOnce),
-      indicator_(indicatorLines_, clock, timers), sequence_(editor.plainText()) {
+      indicator_(indicatorLines_, clock, timers), sequenceLength_(editor.sequenceLength()) {
     stepCounter_.onChange = [this] { stepCounterChanged(); };
     // Only the first line step of each engine step counts; a pulse's second edge is part of it.
     player_.onStep = [this](const PlayedStep& played) {
@@ -72,9 +72,9 @@ void SequenceEngine::turnOn() {
         stepValue_.setText(QString());
         const Nanos period = std::chrono::milliseconds(periodMs);
         running_ = true;
-        player_.play(clock_.monotonic() + period, storedSequence_
-                                                      ? sequenceSteps(sequence_, !singleRun_, period)
-                                                      : randomSteps(randomState_, period));
+        player_.play(clock_.monotonic() + period,
+                     storedSequence_ ? sequenceSteps(editor_.plainText(), !singleRun_, period)
+                                     : randomSteps(randomState_, period));
     }
     indicator_.start();
     editor_.setEnabled(false);
@@ -150,8 +150,8 @@ void SequenceEngine::selectRandomBits() {
 }
 
 void SequenceEngine::sequenceChanged() {
-    sequence_ = editor_.plainText();
-    lengthField_.redraw(QString::number(sequence_.size()));
+    sequenceLength_ = editor_.sequenceLength();
+    lengthField_.redraw(QString::number(sequenceLength_));
 }
 
 void SequenceEngine::setControlsLocked(bool locked) {

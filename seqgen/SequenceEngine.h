@@ -61,8 +61,8 @@ public:
     const TextValue& stepValue() const { return stepValue_; }
     const TextValue& secondsDigit() const { return indicator_.secondsDigit(); }
     const Timer& indicatorTimer() const { return indicator_.timer(); }
-    // The sequence as last read from the editor.
-    const QString& sequence() const { return sequence_; }
+    // The length of the sequence in the editor, line breaks counted as CR LF.
+    qsizetype sequenceLength() const { return sequenceLength_; }
 
 private:
     // A step the player played and reported, as its source tagged it: one of the stored sequence, or
@@ -88,7 +88,7 @@ private:
     // The indicator tick's DTR goes through the player, which sets it at once.
     IndicatorThroughPlayer indicatorLines_;
     IndicatorBlink indicator_;
-    QString sequence_;
+    qsizetype sequenceLength_;
     // The random state after the last bit reported; the next random run goes on from it.
     std::uint32_t randomState_ = 0;
 

@@ -13,7 +13,14 @@ PropertyPublisher::PropertyPublisher(QObject* parent) : QObject(parent) {
 
 void PropertyPublisher::add(const QString& name, std::function<QVariant()> read) {
     QVariant now = read();
-    properties_.push_back({name, std::move(read), std::move(now)});
+    properties_.push_back({name, std::move(read), {}, std::move(now)});
+}
+
+void PropertyPublisher::add(const QString& name, std::function<QVariant()> read,
+                            std::function<quint64()> revision) {
+    std::function<QVariant()> key = [revision = std::move(revision)] { return QVariant(revision()); };
+    QVariant now = key();
+    properties_.push_back({name, std::move(read), std::move(key), std::move(now)});
 }
 
 void PropertyPublisher::start(const QDBusConnection& connection, const QString& interfaceName) {
@@ -25,9 +32,9 @@ void PropertyPublisher::start(const QDBusConnection& connection, const QString& 
 void PropertyPublisher::publish() {
     QVariantMap changed;
     for (Property& property : properties_) {
-        QVariant now = property.read();
+        QVariant now = property.key ? property.key() : property.read();
         if (now != property.announced) {
-            changed.insert(property.name, now);
+            changed.insert(property.name, property.key ? property.read() : now);
             property.announced = std::move(now);
         }
     }

@@ -21,6 +21,9 @@ public:
 
     // A property and how to read it; its value now is the one the first change is measured from.
     void add(const QString& name, std::function<QVariant()> read);
+    // A property too large to keep a copy of (a copy shares the instrument's data, which its next
+    // change would then have to copy whole): `revision` tells when it changed, and only then is it read.
+    void add(const QString& name, std::function<QVariant()> read, std::function<quint64()> revision);
     // Starts announcing the properties of `interfaceName` on kBusObjectPath of `connection`.
     void start(const QDBusConnection& connection, const QString& interfaceName);
 
@@ -30,6 +33,8 @@ private:
     struct Property {
         QString name;
         std::function<QVariant()> read;
+        // What is compared: the value itself, or its revision for a large one.
+        std::function<QVariant()> key;
         QVariant announced;
     };
 

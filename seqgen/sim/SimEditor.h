@@ -13,6 +13,7 @@ public:
         ++reads;
         return text;
     }
+    qsizetype sequenceLength() const override { return text.size(); }
     void setSelection(qsizetype start, qsizetype length) override {
         selectionStart = std::clamp<qsizetype>(start, 0, text.size());
         selectionLength = std::clamp<qsizetype>(length, 0, text.size() - selectionStart);

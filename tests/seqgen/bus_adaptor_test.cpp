@@ -242,6 +242,17 @@ TEST(SequenceBus, AFastStepIsAnnouncedAtMostTwentyTimesASecondEndingOnItsLastVal
     EXPECT_TRUE(waitFor([&] { return i.script.lastAnnounced("Step") == last; }));
 }
 
+// Announcing the sequence keeps no copy of the editor's text: with one, the next key would copy the whole
+// text, and a key in a sequence of megabytes would hold the window up.
+TEST(SequenceBus, AnnouncingTheSequenceLeavesTheEditorsTextUnshared) {
+    Instrument i;
+    for (const QString& text : {QStringLiteral("0110"), QStringLiteral("01101")}) {
+        ASSERT_EQ(i.script.callError("SetSequence", {text}), ok);
+        EXPECT_TRUE(waitFor([&] { return i.script.lastAnnounced("Sequence") == text; }));
+        EXPECT_TRUE(i.window.textEdit()->text().text().isDetached());
+    }
+}
+
 // A script's paths name their files on their own: a relative one would depend on the folder the
 // program was started in. Over the size limit is invalid as well; neither changes anything.
 TEST(SequenceBus, RelativePathsAndOversizedSequencesAreInvalid) {

@@ -184,15 +184,18 @@ TEST(SequenceEngine, HighlightFollowsTheStepAndOffRemovesIt) {
     EXPECT_EQ(g.editor.selectionLength, 0);
 }
 
-// The sequence is read when the editor changes, never per step.
-TEST(SequenceEngine, StepsDoNotReadTheEditor) {
+// The sequence is read once when a run starts: never per step, and never per key (a key in a sequence of
+// megabytes would otherwise cost a copy of it).
+TEST(SequenceEngine, OnlyTheStartOfARunReadsTheEditor) {
     Generator g(QString(100'000, u'0'));
     typeKeys(g.engine, "D1");
-    const int reads = g.editor.reads;
+    g.editor.type(QString(100'001, u'0'));
+    EXPECT_EQ(g.length.shown(), QString(" 100001"));
+    EXPECT_EQ(g.editor.reads, 0);
     g.engine.turnOn();
     g.time.advance(1000ms);
     EXPECT_EQ(g.engine.stepCounter().text(), QString("1000"));
-    EXPECT_EQ(g.editor.reads, reads);
+    EXPECT_EQ(g.editor.reads, 1);
 }
 
 TEST(SequenceEngine, RandomBitsAreTheSameAfterEveryStartAndGoOnAcrossRuns) {
