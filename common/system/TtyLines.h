@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Console.h"
 #include "PortLock.h"
 #include "Seams.h"
 
@@ -9,24 +10,20 @@
 #include <optional>
 #include <string>
 
-// The generators' serial lines on a Linux tty, driven with termios and modem-control ioctls. The
-// port is taken for exclusive use (its lock file, then TIOCEXCL), raw, with no handshaking, and no
-// byte is ever written. Its speed is set to 0 before either line is touched and left there: the
-// serial driver raises RTS and DTR on open while the kept speed is not 0, so from the second start
-// on the port opens without a pulse. RTS is then lowered and DTR left high or lowered as the build
-// asks. A tty that is the system's active console, or any tty while the console list cannot be
-// read, is never taken. A refused port, a busy one, one the user may not open and a lock folder that
-// holds no lock each say why in one line on standard error. Every operation is serialised, so the GUI
-// thread and a timing thread may drive the lines at once. Failures are otherwise swallowed: an
-// absent, busy or vanished port leaves every line operation without effect; state() tells which.
-// However the program ends, an open port's DTR and then RTS are dropped and its lock file removed:
-// the first open adds dropLinesNow() to the emergency steps (EmergencyStop.h).
+// The generators' serial lines on a Linux tty, driven one at a time with TIOCMBIS and TIOCMBIC. The
+// port is taken as every program here takes one (serial_port: not the console, known by its name; its
+// lock file; then opened for exclusive use, raw, at speed 0, with no handshaking; TtyPort.h), and no
+// byte is ever written. RTS is then lowered and DTR left high or lowered as the build asks. A refused
+// port, a busy one, one the user may not open and a lock folder that holds no lock each say why in one
+// line on standard error. Every operation is serialised, so the GUI thread and a timing thread may
+// drive the lines at once. Failures are otherwise swallowed: an absent, busy or vanished port leaves
+// every line operation without effect; state() tells which. However the program ends, an open port's
+// DTR and then RTS are dropped and its lock file removed: the first open adds dropLinesNow() to the
+// emergency steps (EmergencyStop.h).
 class TtyLines final : public SerialLines {
 public:
-    static constexpr const char* kActiveConsoleList = "/sys/class/tty/console/active";
-
     TtyLines(QString device, const QString& lockDirectory, bool dtrOnOpen,
-             QString activeConsoleList = QString::fromLatin1(kActiveConsoleList));
+             QString activeConsoleList = QString::fromLatin1(serial::kActiveConsoleList));
     ~TtyLines() override;
 
     bool open() override;
@@ -41,11 +38,6 @@ public:
     // stays open for the kernel to close at the end), unless the orderly close has claimed it.
     // Async-signal-safe.
     static void dropLinesNow() noexcept;
-
-    enum class Console { No, Yes, Unknown };
-    // Whether the device (after resolving links) is one of the consoles the kernel lists as active;
-    // Unknown when the list cannot be read.
-    static Console activeConsole(const QString& device, const QString& activeConsoleList);
 
 private:
     // With mutex_ held.

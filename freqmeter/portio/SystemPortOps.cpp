@@ -1,10 +1,8 @@
 #include "SystemPortOps.h"
 
 #include "Capabilities.h"
+#include "TtyPort.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -31,21 +29,6 @@ void systemOutb(std::uint8_t value, std::uint16_t port) {
 int systemAccess(const char* path, int mode) {
     return ::access(path, mode);
 }
-int systemOpen(const char* path, int flags) {
-    return ::open(path, flags);
-}
-int systemClose(int fd) {
-    return ::close(fd);
-}
-int systemIoctl(int fd, unsigned long request, int* bits) {
-    return ::ioctl(fd, request, bits);
-}
-int systemGetSettings(int fd, termios* settings) {
-    return ::tcgetattr(fd, settings);
-}
-int systemSetSettings(int fd, const termios* settings) {
-    return ::tcsetattr(fd, TCSANOW, settings);
-}
 
 } // namespace
 
@@ -62,11 +45,7 @@ const PortOps& systemPortOps() {
 #endif
         .giveUpCapabilities = giveUpCapabilities,
         .access = systemAccess,
-        .open = systemOpen,
-        .close = systemClose,
-        .ioctl = systemIoctl,
-        .getSettings = systemGetSettings,
-        .setSettings = systemSetSettings,
+        .tty = serial::systemTtyOps(),
     };
     return ops;
 }

@@ -1,9 +1,10 @@
 #include "UartAccess.h"
 
+#include "Console.h"
 #include "EmergencyStop.h"
+#include "TtyPort.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace brenlo::portio {
 
@@ -64,11 +66,8 @@ bool deniedError(int error) {
     return error == EACCES || error == EPERM;
 }
 
-// The ways this process has taken, for shutDownNow(): claimed by whichever of the orderly release
-// and the emergency steps comes first.
-enum SlotState : int { kFree, kFilling, kHeld, kReleasing };
+// The ways this process has taken, for shutDownNow().
 struct TakenWay {
-    std::atomic<int> state{kFree};
     std::uint32_t base = 0;
     bool direct = false;
     int fd = -1;
@@ -79,25 +78,21 @@ struct TakenWay {
     std::atomic<int> lineControl{-1};
     std::atomic<int> modemControl{-1};
 };
-std::array<TakenWay, 4> takenWays;
+emergency::Claims<TakenWay> takenWays;
 
 } // namespace
 
 void UartAccess::shutDownNow() noexcept {
-    for (TakenWay& way : takenWays) {
-        if (way.lineControl.load() == 0 && way.modemControl.load() == 0)
-            continue;
-        int expected = kHeld;
-        if (!way.state.compare_exchange_strong(expected, kReleasing))
-            continue;
-        if (way.direct) {
+    takenWays.claimEach(
+        [](const TakenWay& way) { return way.lineControl.load() == 0 && way.modemControl.load() == 0; },
+        [](TakenWay& way) {
+            if (!way.direct) {
+                serial::dropLines(way.fd, way.ioctl);
+                return;
+            }
             way.outb(0, static_cast<std::uint16_t>(way.base + kLineControl));
             way.outb(0, static_cast<std::uint16_t>(way.base + kModemControl));
-            continue;
-        }
-        for (int line : {TIOCM_DTR, TIOCM_RTS})
-            way.ioctl(way.fd, TIOCMBIC, &line);
-    }
+        });
 }
 
 std::string hexPort(std::uint32_t port) {
@@ -137,17 +132,6 @@ std::optional<int> ioType(const fs::path& sysfs, const std::string& tty) {
     return static_cast<int>(value);
 }
 
-std::optional<std::vector<std::string>> activeConsoles(const fs::path& sysfs) {
-    const auto text = readAttribute(sysfs / "class" / "tty" / "console" / "active");
-    if (!text)
-        return std::nullopt;
-    std::vector<std::string> names;
-    std::istringstream words(*text);
-    for (std::string name; words >> name;)
-        names.push_back(name);
-    return names;
-}
-
 UartAccess::UartAccess(std::uint32_t base, const PortOps& ops, SystemPaths paths)
     : base_(base), ops_(ops), paths_(std::move(paths)) {
     choose();
@@ -176,10 +160,10 @@ void UartAccess::choose() {
 
     // The console's UART is never touched, by either way: one stray write to its modem control
     // register drops the lines a terminal on it depends on.
-    const auto consoles = activeConsoles(paths_.sysfs);
+    const std::string consoleList = (paths_.sysfs / "class/tty/console/active").string();
+    const auto consoles = serial::activeConsoles(consoleList);
     if (!consoles) {
-        refuse("cannot tell whether it is the system console (" +
-                   (paths_.sysfs / "class/tty/console/active").string() + " cannot be read)",
+        refuse("cannot tell whether it is the system console (" + consoleList + " cannot be read)",
                State::Console);
         return;
     }
@@ -251,46 +235,35 @@ void UartAccess::choose() {
 
 void UartAccess::keepForEmergency() {
     state_ = State::Open;
-    for (std::size_t i = 0; i < takenWays.size(); ++i) {
-        int expected = kFree;
-        if (!takenWays[i].state.compare_exchange_strong(expected, kFilling))
-            continue;
-        TakenWay& way = takenWays[i];
+    slot_ = takenWays.hold([&](TakenWay& way) {
         way.base = base_;
         way.direct = route_ == Route::Direct;
         way.fd = fd_;
         way.outb = ops_.outb;
-        way.ioctl = ops_.ioctl;
+        way.ioctl = ops_.tty.ioctl;
         way.lineControl.store(-1);
         way.modemControl.store(-1);
-        way.state.store(kHeld);
+    });
+    if (slot_ >= 0)
         emergency::addStep(emergency::Phase::Lines, shutDownNow);
-        slot_ = static_cast<int>(i);
-        return;
-    }
 }
 
 // The lock file goes last, once nothing of the port is ours any more.
 void UartAccess::release() {
-    const int slot = slot_;
-    slot_ = -1;
-    if (slot >= 0) {
-        int expected = kHeld;
-        if (!takenWays[static_cast<std::size_t>(slot)].state.compare_exchange_strong(expected, kReleasing)) {
-            // The emergency steps have the way and its lock, and the process is ending.
-            fd_ = -1;
-            route_ = Route::None;
-            return;
-        }
+    const int slot = std::exchange(slot_, -1);
+    if (!takenWays.claim(slot)) {
+        // The emergency steps have the way and its lock, and the process is ending.
+        fd_ = -1;
+        route_ = Route::None;
+        return;
     }
     if (route_ == Route::Direct && ops_.grantPorts)
         ops_.grantPorts(base_, kRegisterCount, 0);
     if (fd_ >= 0)
-        ops_.close(fd_);
+        ops_.tty.close(fd_);
     fd_ = -1;
     route_ = Route::None;
-    if (slot >= 0)
-        takenWays[static_cast<std::size_t>(slot)].state.store(kFree);
+    takenWays.free(slot);
     lock_.reset();
 }
 
@@ -322,34 +295,22 @@ bool UartAccess::tryDirect(std::string& why) {
 
 bool UartAccess::tryTty(std::string& why) {
     const std::string node = (paths_.dev / tty_).string();
-    const int fd = ops_.open(node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = node + ": " + errnoText(errno);
+    const serial::OpenedTty opened = serial::openForLines(node.c_str(), ops_.tty);
+    if (opened.fd < 0) {
+        why = node + (opened.step ? std::string(" ") + opened.step : std::string()) + ": " +
+              errnoText(opened.error);
+        errno = opened.error;
         return false;
     }
-    const auto fail = [&](const std::string& what) {
-        why = node + what + errnoText(errno);
-        ops_.close(fd);
-        return false;
-    };
-    if (ops_.ioctl(fd, TIOCEXCL, nullptr) != 0)
-        return fail(" cannot be held for exclusive use: ");
-    // Set once, before the first line operation: speed 0, so that a later open raises neither line;
-    // the carrier ignored, so that it never hangs the port up; no handshaking on RTS; both lines
-    // dropped when the port is let go.
-    termios settings{};
-    if (ops_.getSettings(fd, &settings) != 0)
-        return fail(" is no terminal: ");
-    settings.c_cflag |= CLOCAL | HUPCL;
-    settings.c_cflag &= ~CRTSCTS;
-    ::cfsetospeed(&settings, B0);
-    ::cfsetispeed(&settings, B0);
-    if (ops_.setSettings(fd, &settings) != 0)
-        return fail(" cannot be set up: ");
     int lines = 0;
-    if (ops_.ioctl(fd, TIOCMGET, &lines) != 0)
-        return fail(" has no modem lines: ");
-    fd_ = fd;
+    if (ops_.tty.ioctl(opened.fd, TIOCMGET, &lines) != 0) {
+        const int error = errno;
+        why = node + " has no modem lines: " + errnoText(error);
+        ops_.tty.close(opened.fd);
+        errno = error;
+        return false;
+    }
+    fd_ = opened.fd;
     route_ = Route::Tty;
     diagnostic_ = "registers at " + hexPort(base_) + " through " + node;
     return true;
@@ -368,7 +329,7 @@ std::uint8_t UartAccess::read(std::uint32_t port) {
     if (route_ != Route::Tty || port != base_ + kModemStatus)
         return 0;
     int lines = 0;
-    if (ops_.ioctl(fd_, TIOCMGET, &lines) != 0) {
+    if (ops_.tty.ioctl(fd_, TIOCMGET, &lines) != 0) {
         // A USB adapter pulled out, a hung-up terminal.
         if (errno == EIO || errno == ENXIO || errno == ENODEV)
             state_ = State::Gone;
@@ -390,7 +351,7 @@ void UartAccess::write(std::uint32_t port, std::uint8_t value) {
     if (!ownPort(port))
         return;
     if (slot_ >= 0 && (port == base_ + kLineControl || port == base_ + kModemControl)) {
-        TakenWay& way = takenWays[static_cast<std::size_t>(slot_)];
+        TakenWay& way = takenWays.entry(slot_);
         (port == base_ + kLineControl ? way.lineControl : way.modemControl).store(value);
     }
     if (route_ == Route::Direct) {
@@ -404,7 +365,7 @@ void UartAccess::write(std::uint32_t port, std::uint8_t value) {
         lines |= TIOCM_DTR;
     if (value & kRequestToSend)
         lines |= TIOCM_RTS;
-    ops_.ioctl(fd_, TIOCMSET, &lines);
+    ops_.tty.ioctl(fd_, TIOCMSET, &lines);
 }
 
 } // namespace brenlo::portio

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "PortLock.h"
+#include "TtyPort.h"
 #include "UartRegisters.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <termios.h>
 #include <vector>
 
 namespace brenlo::portio {
@@ -24,13 +24,9 @@ struct PortOps {
     bool (*giveUpCapabilities)();
     // access(2): whether the real user, not the privileges of the program, may use a file.
     int (*access)(const char* path, int mode);
-    // The serial driver's way in (open, close, TIOCEXCL with null bits, TIOCMGET/TIOCMSET, the
-    // termios settings); -1 and errno on failure.
-    int (*open)(const char* path, int flags);
-    int (*close)(int fd);
-    int (*ioctl)(int fd, unsigned long request, int* bits);
-    int (*getSettings)(int fd, termios* settings);
-    int (*setSettings)(int fd, const termios* settings);
+    // The serial driver's way in: open, close, the ioctls (TIOCEXCL, TIOCMGET, TIOCMSET, TIOCMBIC)
+    // and the termios settings.
+    serial::TtyOps tty;
 };
 
 // Where the kernel's views live: sysfs for the tty lookup and the console list, /dev for the nodes;
@@ -56,10 +52,10 @@ struct SystemPaths {
 //     these eight ports. The tty is never opened on this way: the serial driver would write the
 //     registers at open, at each change of settings and at close. The grant is inherited by the
 //     threads the granting thread starts afterwards, so it is made before any;
-//  5. the tty, through the serial driver: opened, held for exclusive use (TIOCEXCL) and set once to
-//     speed 0 with the carrier ignored, no handshaking and both lines dropped at the last close;
-//     then the modem status (base + 6) from TIOCMGET, DTR and RTS of the modem control register
-//     (base + 4) by TIOCMSET; other registers read 0 and ignore writes;
+//  5. the tty, through the serial driver, taken as the generators take theirs (TtyPort.h: held for
+//     exclusive use, raw, speed 0, the carrier ignored, no handshaking, both lines dropped at the
+//     last close); then the modem status (base + 6) from TIOCMGET, DTR and RTS of the modem control
+//     register (base + 4) written whole by TIOCMSET; other registers read 0 and ignore writes;
 //  6. otherwise none: reads give 0, writes do nothing, and diagnostic() says why in one line.
 // Whatever way was taken, every capability of the process is then given up. Where that fails the
 // way is given back (ports ungranted, tty closed, lock file removed) and the answer is none.
@@ -125,8 +121,6 @@ int uartType(const std::filesystem::path& sysfs, const std::string& tty);
 // How the serial driver reaches a tty's registers (class/tty/<tty>/io_type): 0 for I/O ports, others
 // for memory-mapped ones; nothing when it cannot be read.
 std::optional<int> ioType(const std::filesystem::path& sysfs, const std::string& tty);
-// The names in class/tty/console/active ("tty0 ttyS0"); nothing when the file cannot be read.
-std::optional<std::vector<std::string>> activeConsoles(const std::filesystem::path& sysfs);
 // "0x3F8".
 std::string hexPort(std::uint32_t port);
 

@@ -95,26 +95,6 @@ protected:
 
 } // namespace
 
-TEST(TtyLines, RecognisesTheActiveConsole) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString list = writeList(dir, "tty0 ttyS0\n");
-    // A link to the console's device counts as the console.
-    const QString dev = dir.filePath(QStringLiteral("ttyS0"));
-    QFile(dev).open(QIODevice::WriteOnly);
-    const QString link = dir.filePath(QStringLiteral("com1"));
-    ASSERT_TRUE(QFile::link(dev, link));
-
-    using Console = TtyLines::Console;
-    EXPECT_EQ(TtyLines::activeConsole(dev, list), Console::Yes);
-    EXPECT_EQ(TtyLines::activeConsole(link, list), Console::Yes);
-    EXPECT_EQ(TtyLines::activeConsole(QStringLiteral("/dev/console"), list), Console::Yes);
-    EXPECT_EQ(TtyLines::activeConsole(dir.filePath(QStringLiteral("ttyS1")), list), Console::No);
-    EXPECT_EQ(TtyLines::activeConsole(QStringLiteral("/dev/ttyUSB0"), list), Console::No);
-    // Where the list cannot be read, any tty could be the console.
-    EXPECT_EQ(TtyLines::activeConsole(dev, dir.filePath(QStringLiteral("missing"))), Console::Unknown);
-}
-
 // A device that cannot be taken: it never opens, and every later operation, closing twice
 // included, goes nowhere, and no lock file is left behind. Each refused open says why on standard
 // error, or says nothing.

@@ -91,47 +91,51 @@ const PortOps kFakeOps{
             fake->calls.push_back(std::string("access ") + path + (mode == (R_OK | W_OK) ? " rw" : " ?"));
             return fake->accessErrno ? fail(fake->accessErrno) : 0;
         },
-    .open =
-        [](const char* path, int) {
-            fake->calls.push_back(std::string("open ") + path + fake->lockNote());
-            return fake->openErrno ? fail(fake->openErrno) : 7;
-        },
-    .close =
-        [](int fd) {
-            fake->calls.push_back("close " + std::to_string(fd) + fake->lockNote());
-            return 0;
-        },
-    .ioctl =
-        [](int fd, unsigned long request, int* bits) {
-            if (request == TIOCEXCL) {
-                fake->calls.push_back("TIOCEXCL " + std::to_string(fd));
-                return 0;
-            }
-            if (request == TIOCMGET) {
-                fake->calls.push_back("TIOCMGET " + std::to_string(fd));
-                if (fake->ioctlErrno)
-                    return fail(fake->ioctlErrno);
-                *bits = fake->modemLines;
-                return 0;
-            }
-            const char* name = request == TIOCMBIC ? "TIOCMBIC " : "TIOCMSET ";
-            fake->calls.push_back(name + std::to_string(fd) + " " + hex(static_cast<unsigned>(*bits)));
-            return fake->ioctlErrno ? fail(fake->ioctlErrno) : 0;
-        },
-    // A port as another program left it: a speed of its own, hardware handshaking, carrier watched.
-    .getSettings =
-        [](int fd, termios* settings) {
-            fake->calls.push_back("tcgetattr " + std::to_string(fd));
-            *settings = termios{};
-            settings->c_cflag = CRTSCTS | CREAD | CS8;
-            cfsetospeed(settings, B9600);
-            cfsetispeed(settings, B9600);
-            return 0;
-        },
-    .setSettings =
-        [](int fd, const termios* settings) {
-            fake->calls.push_back("tcsetattr " + std::to_string(fd) + " " + describe(*settings));
-            return 0;
+    .tty =
+        {
+            .open =
+                [](const char* path, int) {
+                    fake->calls.push_back(std::string("open ") + path + fake->lockNote());
+                    return fake->openErrno ? fail(fake->openErrno) : 7;
+                },
+            .close =
+                [](int fd) {
+                    fake->calls.push_back("close " + std::to_string(fd) + fake->lockNote());
+                    return 0;
+                },
+            .ioctl =
+                [](int fd, unsigned long request, int* bits) {
+                    if (request == TIOCEXCL) {
+                        fake->calls.push_back("TIOCEXCL " + std::to_string(fd));
+                        return 0;
+                    }
+                    if (request == TIOCMGET) {
+                        fake->calls.push_back("TIOCMGET " + std::to_string(fd));
+                        if (fake->ioctlErrno)
+                            return fail(fake->ioctlErrno);
+                        *bits = fake->modemLines;
+                        return 0;
+                    }
+                    const char* name = request == TIOCMBIC ? "TIOCMBIC " : "TIOCMSET ";
+                    fake->calls.push_back(name + std::to_string(fd) + " " +
+                                          hex(static_cast<unsigned>(*bits)));
+                    return fake->ioctlErrno ? fail(fake->ioctlErrno) : 0;
+                },
+            // A port as another program left it: a speed of its own, hardware handshaking, carrier watched.
+            .getSettings =
+                [](int fd, termios* settings) {
+                    fake->calls.push_back("tcgetattr " + std::to_string(fd));
+                    *settings = termios{};
+                    settings->c_cflag = CRTSCTS | CREAD | CS8;
+                    cfsetospeed(settings, B9600);
+                    cfsetispeed(settings, B9600);
+                    return 0;
+                },
+            .setSettings =
+                [](int fd, const termios* settings) {
+                    fake->calls.push_back("tcsetattr " + std::to_string(fd) + " " + describe(*settings));
+                    return 0;
+                },
         },
 };
 

@@ -2,8 +2,6 @@
 
 #include "EmergencyStop.h"
 
-#include <array>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -17,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -42,31 +41,24 @@ bool ours(int fd, const char* path) {
            PortLock::parsePid(text, static_cast<std::size_t>(size)) == ::getpid();
 }
 
-// The lock files this process holds, for releaseAllNow(): kept in static storage, so that a signal
-// handler can reach them, and claimed by whichever of the orderly and the emergency release comes
-// first.
-enum SlotState : int { kFree, kFilling, kHeld, kReleasing };
+// The lock files this process holds, for releaseAllNow(): their paths kept in static storage, so
+// that a signal handler can reach them.
 struct HeldLock {
-    std::atomic<int> state{kFree};
     int fd = -1;
     char path[PATH_MAX] = {};
 };
-std::array<HeldLock, 4> heldLocks;
+emergency::Claims<HeldLock> heldLocks;
 
 int keepForEmergency(int fd, const std::string& path) {
     if (path.size() >= PATH_MAX)
         return -1;
-    for (std::size_t i = 0; i < heldLocks.size(); ++i) {
-        int expected = kFree;
-        if (!heldLocks[i].state.compare_exchange_strong(expected, kFilling))
-            continue;
-        heldLocks[i].fd = fd;
-        std::memcpy(heldLocks[i].path, path.c_str(), path.size() + 1);
-        heldLocks[i].state.store(kHeld);
+    const int slot = heldLocks.hold([&](HeldLock& lock) {
+        lock.fd = fd;
+        std::memcpy(lock.path, path.c_str(), path.size() + 1);
+    });
+    if (slot >= 0)
         emergency::addStep(emergency::Phase::Locks, PortLock::releaseAllNow);
-        return static_cast<int>(i);
-    }
-    return -1;
+    return slot;
 }
 
 struct Owner {
@@ -339,32 +331,23 @@ void PortLock::release() {
     if (!held_)
         return;
     held_ = false;
-    if (slot_ >= 0) {
-        int expected = kHeld;
-        const bool ours =
-            heldLocks[static_cast<std::size_t>(slot_)].state.compare_exchange_strong(expected, kReleasing);
-        if (!ours) {
-            // The emergency release has it, and the process is ending.
-            fd_ = -1;
-            return;
-        }
+    const int slot = std::exchange(slot_, -1);
+    if (!heldLocks.claim(slot)) {
+        // The emergency release has it, and the process is ending.
+        fd_ = -1;
+        return;
     }
     if (ours(fd_, path_.c_str()))
         ::unlink(path_.c_str());
     ::close(fd_);
     fd_ = -1;
-    if (slot_ >= 0)
-        heldLocks[static_cast<std::size_t>(slot_)].state.store(kFree);
-    slot_ = -1;
+    heldLocks.free(slot);
 }
 
 void PortLock::releaseAllNow() noexcept {
-    for (HeldLock& lock : heldLocks) {
-        int expected = kHeld;
-        if (!lock.state.compare_exchange_strong(expected, kReleasing))
-            continue;
-        // Removed while its flock is held; the descriptor stays for the kernel to close at exit.
+    // Removed while its flock is held; the descriptor stays for the kernel to close at exit.
+    heldLocks.claimEach([](const HeldLock& lock) {
         if (ours(lock.fd, lock.path))
             ::unlink(lock.path);
-    }
+    });
 }

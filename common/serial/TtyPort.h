@@ -1,0 +1,50 @@
+#pragma once
+
+#include <termios.h>
+
+// A serial port taken for its modem-control lines alone: no byte is ever sent or read. The
+// generators and the meter's way through the serial driver take it the same way, through these
+// calls (a table, so that tests can stand in for the system):
+//  - opened without becoming the controlling terminal and without waiting for a carrier;
+//  - held for exclusive use (TIOCEXCL), so that only root can open it beside us;
+//  - raw, speed 0, the carrier ignored (CLOCAL: it never hangs the port up), no handshaking on RTS
+//    or by XON/XOFF, both lines dropped when the port is let go (HUPCL). Speed 0 is kept: the serial
+//    driver raises RTS and DTR on open while the kept speed is not 0, so from the second start on
+//    the port opens without a pulse. The settings come before any line is touched: some USB drivers
+//    clear both lines on a change of settings.
+// How each then drives the lines stays its own: the generators set one line at a time
+// (TIOCMBIS/TIOCMBIC), the meter writes its modem control register whole (TIOCMSET).
+namespace serial {
+
+struct TtyOps {
+    // -1 and errno on failure, as the system calls.
+    int (*open)(const char* path, int flags);
+    int (*close)(int fd);
+    // ioctl(2) with an int argument: TIOCEXCL and TIOCNXCL (null), TIOCMGET, TIOCMSET, TIOCMBIS,
+    // TIOCMBIC.
+    int (*ioctl)(int fd, unsigned long request, int* bits);
+    int (*getSettings)(int fd, termios* settings);
+    int (*setSettings)(int fd, const termios* settings);
+};
+
+const TtyOps& systemTtyOps();
+
+// The settings above, made from what the port had.
+void setUpForLines(termios& settings);
+
+struct OpenedTty {
+    // -1 when the port could not be taken; then error is errno and step what failed: nullptr for
+    // the open itself, else a few words ("cannot be held for exclusive use").
+    int fd = -1;
+    int error = 0;
+    const char* step = nullptr;
+};
+// Opens, holds and sets up the port as above; a port that fails after its open is closed again.
+OpenedTty openForLines(const char* path, const TtyOps& ops);
+
+// DTR, then RTS, dropped on an open port (by the system's ioctl, or the one given); async-signal-safe.
+// Its descriptor stays open: the kernel closes it at exit, dropping both lines again through HUPCL.
+void dropLines(int fd) noexcept;
+void dropLines(int fd, int (*ioctl)(int fd, unsigned long request, int* bits)) noexcept;
+
+} // namespace serial
