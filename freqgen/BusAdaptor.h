@@ -13,7 +13,7 @@ namespace pulmark {
 // what the window locks is refused with <prefix>.Error.Running.
 class BusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Pulmark")
+    Q_CLASSINFO("D-Bus Interface", BUS_INTERFACE)
     Q_PROPERTY(bool Running READ running)
     Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(uint PeriodMs READ periodMs)

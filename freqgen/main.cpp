@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
         BusContext bus;
         new pulmark::BusAdaptor(bus, mainWindow.engine());
         bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
-        bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Pulmark"), INSTRUMENT_PORT);
+        bus.serve(QDBusConnection::sessionBus(), QString::fromUtf8(pulmark::kInstrument.name),
+                  INSTRUMENT_PORT);
         QObject::connect(&mainWindow, &pulmark::MainWindow::converterRequested, &converterWindow,
                          [&converterWindow] { showAndRaise(&converterWindow); });
         return runMainWindow(mainWindow, aboutWindow, helpWindow);

@@ -12,7 +12,7 @@ namespace brenlo {
 // toolbar, the two rows as the display shows them, and every second tick as the Reading signal.
 class BusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Brenlo")
+    Q_CLASSINFO("D-Bus Interface", BUS_INTERFACE)
     Q_PROPERTY(bool Running READ running)
     Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(QString Hz READ hz)

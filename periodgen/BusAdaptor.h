@@ -13,7 +13,7 @@ namespace lunnick {
 // window locks is refused with <prefix>.Error.Running.
 class BusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Lunnick")
+    Q_CLASSINFO("D-Bus Interface", BUS_INTERFACE)
     Q_PROPERTY(bool Running READ running)
     Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(uint Period READ period)

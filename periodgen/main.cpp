@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
         BusContext bus;
         new lunnick::BusAdaptor(bus, mainWindow.engine());
         bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
-        bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Lunnick"), INSTRUMENT_PORT);
+        bus.serve(QDBusConnection::sessionBus(), QString::fromUtf8(lunnick::kInstrument.name),
+                  INSTRUMENT_PORT);
         return runMainWindow(mainWindow, aboutWindow, helpWindow);
     });
 }

@@ -17,7 +17,7 @@ namespace vorlen {
 // while a modal dialog of the program is open.
 class BusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Vorlen")
+    Q_CLASSINFO("D-Bus Interface", BUS_INTERFACE)
     Q_PROPERTY(bool Running READ running)
     Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(uint StepMs READ stepMs)
