@@ -2,9 +2,10 @@
 
 // One analysis of edges for every generator's benchmark and for the bare loop beside them: each
 // edge against its grid, the mean step over its nominal length for the whole run and for its first
-// second, p99 and max of |edge - grid|, and the edges lost (how many steps of the nominal grid the
-// run fell behind by its end). A generator's grid starts again from an edge later than the player's
-// bound (as the player's does); the bare loop's grid is fixed, so it makes up for late edges.
+// second, p50, p99 and max of |edge - grid|, the edges lost (how many steps of the nominal grid the
+// run fell behind by its end) and the edges later than the player's bound (where its grid starts
+// again; for the bare loop, where it would have). A generator's grid starts again from an edge later than the
+// player's bound (as the player's does); the bare loop's grid is fixed, so it makes up for late edges.
 
 #include "LinePlayer.h"
 #include "TimingThreadFigures.h"
@@ -32,9 +33,11 @@ struct EdgeFigures {
     std::size_t edges = 0;
     double mean = 0;            // mean step ÷ nominal, whole run
     double meanFirstSecond = 0; // the same over the first second
-    double p99Us = 0;           // of |edge - grid|
+    double p50Us = 0;           // of |edge - grid|
+    double p99Us = 0;
     double maxUs = 0;
     long long lost = 0;
+    long long lateBeyondBound = 0;
 };
 
 // `lengths`: the nominal time from each edge to the next, repeating (one entry for 1 ms steps, two
@@ -54,6 +57,7 @@ inline EdgeFigures analyseEdges(const std::vector<Edge>& edges, Nanos firstDue,
     for (std::size_t k = 0; k < edges.size(); ++k) {
         const Nanos length = lengths[k % lengths.size()];
         errors.push_back(std::abs(static_cast<double>((edges[k].at - grid).count())) / 1e3);
+        f.lateBeyondBound += edges[k].at - grid > lateEdgeBound(length);
         grid = kind == Grid::Fixed ? grid + length : deadlineAfter(grid, edges[k].at, length);
         if (k + 1 < edges.size()) {
             nominal += length;
@@ -74,7 +78,11 @@ inline EdgeFigures analyseEdges(const std::vector<Edge>& edges, Nanos firstDue,
     const double meanLength = static_cast<double>(nominal.count()) / static_cast<double>(edges.size() - 1);
     f.lost = std::llround(static_cast<double>((span - nominal).count()) / meanLength);
     std::sort(errors.begin(), errors.end());
-    f.p99Us = errors[static_cast<std::size_t>(0.99 * static_cast<double>(errors.size() - 1))];
+    const auto at = [&](double q) {
+        return errors[static_cast<std::size_t>(q * static_cast<double>(errors.size() - 1))];
+    };
+    f.p50Us = at(0.5);
+    f.p99Us = at(0.99);
     f.maxUs = errors.back();
     return f;
 }
@@ -91,6 +99,10 @@ inline void printResult(const char* who, const EdgeFigures& f, std::string sched
     std::fflush(stdout);
 }
 
+inline timespec toTimespec(Nanos t) {
+    return {static_cast<time_t>(t.count() / 1'000'000'000), static_cast<long>(t.count() % 1'000'000'000)};
+}
+
 inline Nanos monotonicNow() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -98,8 +110,9 @@ inline Nanos monotonicNow() {
 }
 
 // The reference: a bare thread on absolute deadlines with a timer slack of 1 ns, toggling a variable
-// at the nominal lengths and stamping each toggle; under `scheduling` where given (and where it can
-// be had: otherwise no edges).
+// at the nominal lengths (edge k begins an interval of lengths[k], as analyseEdges reads them; the first
+// is due one lengths[0] after the start) and stamping each toggle; under `scheduling` where given (and where
+// it can be had: otherwise no edges).
 struct BareRun {
     Nanos firstDue{0};
     std::vector<Edge> edges;
@@ -118,13 +131,12 @@ inline BareRun bareLoop(const std::vector<Nanos>& lengths, Nanos duration,
         run.firstDue = start + lengths.front();
         Nanos deadline = run.firstDue;
         for (std::size_t k = 0; deadline - start <= duration; ++k) {
-            const timespec ts{static_cast<time_t>(deadline.count() / 1'000'000'000),
-                              static_cast<long>(deadline.count() % 1'000'000'000)};
+            const timespec ts = toTimespec(deadline);
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
             }
             level = !level;
             run.edges.push_back({monotonicNow(), level});
-            deadline += lengths[(k + 1) % lengths.size()];
+            deadline += lengths[k % lengths.size()];
         }
     });
     thread.join();

@@ -13,7 +13,7 @@ namespace pulmark {
 // model beside the window.
 class BusAdaptor : public GeneratorAdaptor {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Pulmark")
+    Q_CLASSINFO("D-Bus Interface", BUS_INTERFACE)
     Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(uint PeriodMs READ periodMs)
     Q_PROPERTY(uint DutyPercent READ dutyPercent)

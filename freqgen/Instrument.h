@@ -14,7 +14,6 @@ inline constexpr InstrumentInfo kInstrument{
               .freeCaption = "Wolne:",
               .clientSize = {349, 190}},
     .helpClientSize = {392, 305},
-    .guides = {":/guides/pulmark-com1.txt", ":/guides/pulmark-com2.txt"},
     .windowIcon = ":/icons/pulmark/app.png",
 };
 

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         new GeneratorAdaptor(bus, model.engine);
         new pulmark::BusAdaptor(bus, model);
         bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
-        bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Pulmark"), INSTRUMENT_PORT);
+        bus.serve(QDBusConnection::sessionBus(), QString::fromUtf8(pulmark::kInstrument.name),
+                  INSTRUMENT_PORT);
         QObject::connect(&mainWindow, &pulmark::MainWindow::converterRequested, &converterWindow,
                          [&converterWindow] { showAndRaise(&converterWindow); });
         return runMainWindow(mainWindow, aboutWindow, helpWindow);

@@ -14,7 +14,6 @@ inline constexpr InstrumentInfo kInstrument{
               .freeCaption = "Wolne:",
               .clientSize = {349, 190}},
     .helpClientSize = {392, 249},
-    .guides = {":/guides/brenlo-com1.txt", ":/guides/brenlo-com2.txt"},
     .windowIcon = ":/icons/brenlo/app.png",
 };
 

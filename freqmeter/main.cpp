@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
             BusContext bus;
             new brenlo::BusAdaptor(bus, model);
             bus.setPortState([] { return QString::fromLatin1(brenlo::libraryPortState(kPortBase)); });
-            bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Brenlo"), INSTRUMENT_PORT);
+            bus.serve(QDBusConnection::sessionBus(), QString::fromUtf8(brenlo::kInstrument.name),
+                      INSTRUMENT_PORT);
             return runMainWindow(mainWindow, aboutWindow, helpWindow);
         });
     });

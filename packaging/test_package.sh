@@ -18,10 +18,12 @@ com1="$(sed -n 's/^COM1_DEVICE:STRING=//p' "$build/CMakeCache.txt")"
 com2="$(sed -n 's/^COM2_DEVICE:STRING=//p' "$build/CMakeCache.txt")"
 [[ $com1 == /nonexistent/* && $com2 == /nonexistent/* ]] || { echo "$build is bound to a real port"; exit 1; }
 cmake --build "$build" -j"$(nproc)"
-# The build's programs, as it lists them (name, tab, where the build puts it), and their instruments.
+# The build's programs, as it lists them (name, where the build puts it, port, instrument, bus name),
+# and their instruments.
 mapfile -t programs < <(cut -f 1 "$build/programs.txt")
 [ "${#programs[@]}" -gt 0 ] || { echo "$build/programs.txt lists no program"; exit 1; }
-mapfile -t instruments < <(printf '%s\n' "${programs[@]%-com[12]}" | sort -u)
+mapfile -t instruments < <(cut -f 4 "$build/programs.txt" | sort -u)
+column() { awk -F '\t' -v program="$1" -v n="$2" '$1 == program { print $n }' "$build/programs.txt"; }
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/bench-instruments_*.deb)"
 echo "package: $deb"
@@ -50,7 +52,12 @@ appstreamcli validate --no-net --strict "$root/$metainfo" || fail=1
 for p in "${programs[@]}"; do
     grep -q "<launchable type=\"desktop-id\">$p.desktop</launchable>" "$root/$metainfo" ||
         { echo "the metainfo does not launch $p"; fail=1; }
+    grep -q "<binary>$p</binary>" "$root/$metainfo" || { echo "the metainfo does not provide $p"; fail=1; }
+    grep -q "<dbus type=\"user\">$(column "$p" 5)</dbus>" "$root/$metainfo" ||
+        { echo "the metainfo does not provide $p's bus name $(column "$p" 5)"; fail=1; }
 done
+[ "$(grep -c '<launchable ' "$root/$metainfo")" -eq "${#programs[@]}" ] ||
+    { echo "the metainfo launches other programs than the build makes"; fail=1; }
 check "$libdir/libbrenlo.so"
 check "usr/share/doc/bench-instruments/guides/vorlen-com2.txt"
 for p in "${programs[@]}"; do
@@ -71,7 +78,7 @@ fi
 [ "$(id -u)" -eq 0 ] || echo "package: not root, so the switch to nobody is skipped: the programs run as $(id -un)"
 for p in "${programs[@]}"; do
     device="$com1"
-    [[ $p == *-com2 ]] && device="$com2"
+    [ "$(column "$p" 3)" = 2 ] && device="$com2"
     simulator=()
     [[ $p == brenlo-* ]] && simulator=("$build/freqmeter/sim")
     tests/programs/start_and_close.sh "$root/usr/bin/$p" "$device" "${simulator[@]}" || fail=1

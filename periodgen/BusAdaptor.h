@@ -13,7 +13,7 @@ namespace lunnick {
 // beside the window.
 class BusAdaptor : public GeneratorAdaptor {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Lunnick")
+    Q_CLASSINFO("D-Bus Interface", BUS_INTERFACE)
     Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(uint Period READ period)
     Q_PROPERTY(QString Unit READ unit)

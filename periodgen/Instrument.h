@@ -15,7 +15,6 @@ inline constexpr InstrumentInfo kInstrument{
               .freeCaption = "Wolne:",
               .clientSize = {349, 192}},
     .helpClientSize = {388, 285},
-    .guides = {":/guides/lunnick-com1.txt", nullptr},
     .windowIcon = ":/icons/lunnick/app.png",
     .dtrOnOpen = false,
 };

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         new GeneratorAdaptor(bus, model.engine);
         new lunnick::BusAdaptor(bus, model);
         bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
-        bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Lunnick"), INSTRUMENT_PORT);
+        bus.serve(QDBusConnection::sessionBus(), QString::fromUtf8(lunnick::kInstrument.name),
+                  INSTRUMENT_PORT);
         return runMainWindow(mainWindow, aboutWindow, helpWindow);
     });
 }

@@ -7,8 +7,9 @@
 # (default 10) per run, RUNS (default 3) runs each. Every run prints one RESULT line from the one edge
 # analysis (bench/EdgeAnalysis.h): mean step ÷ nominal over the whole run and over its first second,
 # p99 and max of |edge - grid|, edges lost (steps of the nominal grid the run fell behind), the timing
-# thread's scheduling, its share of a processor and the spin window it had learned by the end. The
-# table of medians comes last. "With" is
+# thread's scheduling, its share of a processor and the spin window it had learned by the end; Vorlen
+# and Pulmark also print a TRACE line, which puts each late edge down to its cause from a trace of
+# the timing thread's sleeps (bench/TimingTrace.h). The tables of medians come last. "With" is
 # whatever the machine offers (as root: SCHED_FIFO directly); "without" takes it away (no
 # CAP_SYS_NICE, RLIMIT_RTPRIO 0, no system bus). Each run says how its program ended.
 #   REALTIME="with without"  LOADS="idle busy"  RT_BENCHES="seqgen_bench freqgen_bench periodgen_bench bareloop_bench"
@@ -48,7 +49,7 @@ stop_spinners() {
 }
 cleanup() {
     stop_spinners
-    rm -f "$results" "$results.run"
+    rm -f "$results" "$results.run" "$results.trace"
     [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -106,6 +107,7 @@ for load in "${loads[@]}"; do
                     "${launch[@]}" "$program" >"$results.run" || status=$?
                 cat "$results.run"
                 sed -n "s/^RESULT /$mode $load /p" "$results.run" >>"$results"
+                sed -n "s/^TRACE /$mode $load /p" "$results.run" >>"$results.trace"
                 if [ "$status" -eq 0 ]; then
                     echo "   $bench ran to its end (exit 0)"
                 elif [ "$status" -gt 128 ]; then
@@ -127,18 +129,32 @@ done
 [ -s "$results" ] || exit 0
 echo
 echo "Medians of the runs above (RESULT lines), load average now $(cut -d' ' -f1-3 /proc/loadavg):"
-python3 - "$results" <<'PY'
+touch "$results.trace"
+python3 - "$results" "$results.trace" <<'PY'
 import statistics, sys
-rows = {}
-for line in open(sys.argv[1]):
-    mode, load, name, *fields = line.split()
-    values = dict(f.split("=", 1) for f in fields)
-    rows.setdefault((name, mode, load), []).append(values)
+
+def gather(path):
+    rows = {}
+    for line in open(path):
+        mode, load, name, *fields = line.split()
+        rows.setdefault((name, mode, load), []).append(dict(f.split("=", 1) for f in fields))
+    return sorted(rows.items(), key=lambda r: (r[0][1] != "with", r[0][2], r[0][0]))
+
 keys = ["mean", "mean1s", "p99us", "maxus", "lost", "cpu", "spinus"]
 print(f"{'':22} {'real time':9} {'load':5} {'runs':4} {'mean':>8} {'first 1 s':>9} {'p99 us':>8} {'max us':>8} {'lost':>5} {'cpu %':>6} {'spin us':>7}  scheduling")
-for (name, mode, load), runs in sorted(rows.items(), key=lambda r: (r[0][1] != "with", r[0][2], r[0][0])):
+for (name, mode, load), runs in gather(sys.argv[1]):
     med = {k: statistics.median(float(r[k]) for r in runs) for k in keys}
     sched = "/".join(sorted({r["sched"] for r in runs}))
     print(f"{name:22} {mode:9} {load:5} {len(runs):4} {med['mean']:8.5f} {med['mean1s']:9.5f} {med['p99us']:8.1f} "
           f"{med['maxus']:8.1f} {med['lost']:5.0f} {med['cpu']:6.1f} {med['spinus']:7.1f}  {sched}")
+
+traces = gather(sys.argv[2])
+if traces:
+    print("\nWhere the late edges' time went (TRACE lines, medians; see bench/TimingTrace.h):")
+    keys = ["late", "woke_late", "spin_stalled", "preempted_spinning", "after_wake", "faults_after_wake",
+            "preemptions_after_wake", "no_timed_sleep", "faults_outside_sleeps", "steal_ms_per_s"]
+    print(f"{'':22} {'real time':9} {'load':5} " + " ".join(f"{k[:9]:>9}" for k in keys))
+    for (name, mode, load), runs in traces:
+        print(f"{name:22} {mode:9} {load:5} " +
+              " ".join(f"{statistics.median(float(r[k]) for r in runs):9.1f}" for k in keys))
 PY

@@ -12,7 +12,7 @@ args=()
 [ -n "${COM2_DEVICE:-}" ] && args+=("-DCOM2_DEVICE=$COM2_DEVICE")
 build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF "${args[@]}" >/dev/null
-# The build's programs, one a line: the name (also its target's), a tab, and where the build puts it.
+# The build's programs, one a line: the name (also its target's), a tab, where the build puts it, and more.
 path="$(awk -F '\t' -v name="$program" '$1 == name { print $2 }' "$build/programs.txt")"
 if [ -z "$path" ]; then
     echo "no program $program; this build makes: $(cut -f 1 "$build/programs.txt" | tr '\n' ' ')" >&2

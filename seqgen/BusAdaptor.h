@@ -18,7 +18,7 @@ GeneratorAdaptor::BusyReason loadingReason(const FileCommands& files);
 // and every call while a modal dialog of the program is open.
 class BusAdaptor : public GeneratorAdaptor {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Vorlen")
+    Q_CLASSINFO("D-Bus Interface", BUS_INTERFACE)
     Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(uint StepMs READ stepMs)
     Q_PROPERTY(QString Sequence READ sequence)

@@ -16,7 +16,6 @@ inline constexpr InstrumentInfo kInstrument{
               .bevelLeft = 16,
               .bevelRight = 337},
     .helpClientSize = {392, 305},
-    .guides = {":/guides/vorlen-com1.txt", ":/guides/vorlen-com2.txt"},
     .windowIcon = ":/icons/vorlen/app.png",
 };
 

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         new vorlen::BusAdaptor(bus, mainWindow.engine(), mainWindow.fileCommands(),
                                mainWindow.sequenceEditor());
         bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
-        bus.serve(QDBusConnection::sessionBus(), QStringLiteral("Vorlen"), INSTRUMENT_PORT);
+        bus.serve(QDBusConnection::sessionBus(), QString::fromUtf8(vorlen::kInstrument.name),
+                  INSTRUMENT_PORT);
         return runMainWindow(mainWindow, aboutWindow, helpWindow);
     });
 }

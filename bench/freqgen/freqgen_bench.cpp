@@ -4,10 +4,10 @@
 // each case runs a reference: a bare loop on absolute deadlines (clock_nanosleep, timer slack 1)
 // toggling a variable at the same intervals, analysed the same way. Per case it prints:
 // - the mean half over its nominal length;
-// - p50 and p99 of |edge - grid|, each against its own grid from where its first edge was due (ON for
-//   the wave): the wave's grid starts again from an edge later than the player's lateness bound, the
-//   reference's never does, so the reference makes up for late edges;
-// - the levels lost (a level repeated, or a half shorter than half its length);
+// - p50 and p99 of |edge - grid|, each against its own grid from where its first edge was due (for
+//   the wave, the deadline the engine gave its first step): the wave's grid starts again from an edge later
+//   than the player's lateness bound, the reference's never does, so the reference makes up for late edges;
+// - the edges lost (halves of the nominal grid the run fell behind by its end);
 // - the edges later than the player's bound (for the wave, where its grid started again; for the
 //   reference, where it would have).
 // During the 495 ms halves it also times how long an update() takes to reach the window's paint and
@@ -17,14 +17,17 @@
 // was real time, a second reference runs under the same scheduling.
 //
 // Usage: freqgen_bench [seconds per case, default BENCH_SECONDS or 3; 0.3 makes a quick smoke run]
-// BENCH_TIMING_ONLY=1 runs only the 2 ms period at 50 % (1 ms halves).
+// BENCH_TIMING_ONLY=1 runs only the 2 ms period at 50 % (1 ms halves), and prints its RESULT line and
+// the trace of the timing thread (TimingTrace.h).
 
+#include "BusContext.h"
 #include "EdgeAnalysis.h"
 #include "LinePlayer.h"
 #include "MainWindow.h"
 #include "RealSeams.h"
 #include "SystemLinePlayer.h"
 #include "TimingThreadFigures.h"
+#include "TimingTrace.h"
 #include "WaveNumbers.h"
 #include "sim/RecordingLines.h"
 #include "sim/SimField.h"
@@ -33,14 +36,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <sys/prctl.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
-#include <time.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -51,103 +49,6 @@ struct Case {
     int periodMs;
     int dutyPercent;
 };
-
-struct Edge {
-    Nanos at;
-    bool level;
-};
-
-struct Figures {
-    std::size_t edges = 0;
-    double meanHalfRatio = 0;
-    double p50Us = 0;
-    double p99Us = 0;
-    int lost = 0;
-    int lateBeyondBound = 0; // edges later than the player's bound: where its grid starts again
-};
-
-enum class Grid { RestartsAfterLateEdge, Fixed };
-
-// firstDue: when the first edge was due (ON, or the reference's first deadline).
-Figures analyse(const std::vector<Edge>& edges, Nanos firstDue, Nanos high, Nanos low, Grid kind) {
-    Figures f;
-    f.edges = edges.size();
-    if (edges.size() < 2)
-        return f;
-    std::vector<double> errors;
-    Nanos grid = firstDue;
-    Nanos nominal{0};
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        const Edge& e = edges[i];
-        errors.push_back(std::abs(static_cast<double>((e.at - grid).count())) / 1e3);
-        const Nanos length = e.level ? high : low;
-        f.lateBeyondBound += e.at - grid > lateEdgeBound(length);
-        if (i > 0) {
-            const Nanos expected = edges[i - 1].level ? high : low;
-            if (e.level == edges[i - 1].level || e.at - edges[i - 1].at < expected / 2)
-                ++f.lost;
-            if (i + 1 < edges.size())
-                nominal += expected;
-        }
-        grid = kind == Grid::Fixed ? grid + length : deadlineAfter(grid, e.at, length);
-    }
-    nominal += edges[edges.size() - 2].level ? high : low;
-    f.meanHalfRatio = static_cast<double>((edges.back().at - edges.front().at).count()) /
-                      static_cast<double>(nominal.count());
-    std::sort(errors.begin(), errors.end());
-    const auto percentile = [&](double p) {
-        return errors[std::min(errors.size() - 1,
-                               static_cast<std::size_t>(p * static_cast<double>(errors.size())))];
-    };
-    f.p50Us = percentile(0.5);
-    f.p99Us = percentile(0.99);
-    return f;
-}
-
-Nanos monotonicNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::chrono::seconds(ts.tv_sec) + Nanos(ts.tv_nsec);
-}
-
-// The reference: a thread of its own sleeping to absolute deadlines, toggling a level at each; its
-// first deadline is when it starts.
-struct ReferenceRun {
-    Nanos start{0};
-    std::vector<Edge> edges;
-};
-
-ReferenceRun referenceRun(Nanos high, Nanos low, Nanos duration,
-                          const ThreadScheduling* scheduling = nullptr) {
-    ReferenceRun run;
-    std::vector<Edge>& edges = run.edges;
-    edges.reserve(static_cast<std::size_t>(2 * (duration / (high + low)) + 8));
-    std::thread thread([&] {
-        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-        if (scheduling && !takeScheduling(*scheduling))
-            return;
-        volatile bool level = false;
-        run.start = monotonicNow();
-        Nanos deadline = run.start;
-        while (deadline - run.start < duration) {
-            const timespec ts{static_cast<time_t>(deadline.count() / 1'000'000'000),
-                              static_cast<long>(deadline.count() % 1'000'000'000)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-            }
-            level = !level;
-            edges.push_back({monotonicNow(), level});
-            deadline += level ? high : low;
-        }
-    });
-    thread.join();
-    return run;
-}
-
-void typeNumber(pulmark::WaveEngine& engine, int value) {
-    engine.clearEntry();
-    for (const char c : std::to_string(value))
-        engine.appendDigit(c);
-}
 
 // The largest delays seen from a request on the GUI thread to its being served, in µs.
 struct Responsiveness {
@@ -192,30 +93,41 @@ private:
 };
 
 struct CaseResult {
-    Figures wave;
-    Figures reference;
+    bench::EdgeFigures wave;
+    bench::EdgeFigures reference;
     Responsiveness gui;
     ThreadScheduling scheduling;
     double cpuPercent = 0;
-    Figures realtimeReference;
+    bench::EdgeFigures realtimeReference;
 };
 
 CaseResult run(const Case& c, Nanos minDuration, bool timingOnly) {
     const Nanos high = std::chrono::milliseconds(pulmark::halfTimeMs(c.dutyPercent, c.periodMs));
     const Nanos low = std::chrono::milliseconds(pulmark::halfTimeMs(100 - c.dutyPercent, c.periodMs));
+    const std::vector<Nanos> lengths{high, low};
     const Nanos duration = std::max(minDuration, 3 * (high + low));
     SystemSeams seams;
-    RecordingLines lines(seams.clock, static_cast<std::size_t>(2 * (duration / (high + low)) + 64));
+    // Room for more edges than the run should have: a record that grows would allocate on the timing thread.
+    RecordingLines lines(seams.clock, static_cast<std::size_t>(3 * (duration / (high + low)) + 256));
+    WakeTrace trace(bench::traceCapacity(duration, std::min(high, low)));
+    seams.timingWaiter.traceInto(&trace);
     SystemLinePlayer timed(lines, seams);
     pulmark::WaveModel model(lines, seams.clock, seams.timers, timed.player);
     pulmark::MainWindow window(1, model);
     window.show();
     pulmark::WaveEngine& engine = model.engine;
     engine.selectPeriodEntry();
-    typeNumber(engine, c.periodMs);
+    typeOnKeypad(engine, static_cast<unsigned long long>(c.periodMs));
     engine.selectDutyEntry();
-    typeNumber(engine, c.dutyPercent);
-
+    typeOnKeypad(engine, static_cast<unsigned long long>(c.dutyPercent));
+    // The grid starts where the engine put the first step, after its own work on ON.
+    Nanos firstDue{0};
+    timed.player.onStep = [&firstDue, engineStep = timed.player.onStep](const PlayedStep& step) {
+        if (step.index == 0)
+            firstDue = step.scheduled;
+        if (engineStep)
+            engineStep(step);
+    };
     RepaintProbe probe(window, seams.clock);
     QTimer probeTimer;
     if (std::max(high, low) >= 495ms) {
@@ -244,36 +156,34 @@ CaseResult run(const Case& c, Nanos minDuration, bool timingOnly) {
     lines.clear();
     const Nanos on = seams.clock.monotonic();
     const Nanos cpuAtOn = timed.timing.cpuTime();
+    const Nanos stealAtOn = bench::stealTime();
     engine.turnOn();
     loop.exec();
-    const double cpu = cpuPercent(timed.timing.cpuTime() - cpuAtOn, seams.clock.monotonic() - on);
+    const Nanos wall = seams.clock.monotonic() - on;
+    const Nanos steal = bench::stealTime() - stealAtOn;
+    const double cpu = cpuPercent(timed.timing.cpuTime() - cpuAtOn, wall);
     const ThreadScheduling scheduling = schedulingOf(timed.timing);
 
-    std::vector<Edge> edges;
+    std::vector<bench::Edge> edges;
     for (const RecordingLines::Event& e : lines.events())
         if (e.op == RecordingLines::Op::Signal)
             edges.push_back({e.at, e.level});
     edges.pop_back(); // OFF's own low, after the last cycle
+    const bench::EdgeFigures wave =
+        bench::analyseEdges(edges, firstDue, lengths, bench::Grid::RestartsAfterLateEdge);
     if (timingOnly) {
-        std::vector<bench::Edge> shared;
-        for (const Edge& e : edges)
-            shared.push_back({e.at, e.level});
-        bench::printResult("pulmark_2ms_50pct",
-                           bench::analyseEdges(shared, on, {high, low}, bench::Grid::RestartsAfterLateEdge),
-                           scheduling.name(), cpu, seams.timingWaiter.spinWindow());
+        bench::printResult("pulmark_2ms_50pct", wave, scheduling.name(), cpu,
+                           seams.timingWaiter.spinWindow());
+        bench::printTrace("pulmark_2ms_50pct", edges, lengths, trace.records(), steal, wall);
         return {};
     }
-    const ReferenceRun reference = referenceRun(high, low, duration);
-    CaseResult result{analyse(edges, on, high, low, Grid::RestartsAfterLateEdge),
-                      analyse(reference.edges, reference.start, high, low, Grid::Fixed),
-                      probe.result,
-                      scheduling,
-                      cpu,
-                      {}};
-    if (scheduling.realtime()) {
-        const ReferenceRun rt = referenceRun(high, low, duration, &scheduling);
-        result.realtimeReference = analyse(rt.edges, rt.start, high, low, Grid::Fixed);
-    }
+    const auto bareFigures = [&](const ThreadScheduling* under) {
+        const bench::BareRun bare = bench::bareLoop(lengths, duration, under);
+        return bench::analyseEdges(bare.edges, bare.firstDue, lengths, bench::Grid::Fixed);
+    };
+    CaseResult result{wave, bareFigures(nullptr), probe.result, scheduling, cpu, {}};
+    if (scheduling.realtime())
+        result.realtimeReference = bareFigures(&scheduling);
     return result;
 }
 
@@ -297,18 +207,19 @@ int main(int argc, char** argv) {
         const CaseResult r = run(c, duration, timingOnly);
         if (timingOnly)
             continue;
-        std::printf("%4d ms/%2d%% %7zu %9.5f %9.1f %9.1f %5d %6d | %7zu %9.5f %9.1f %9.1f %5d %6d\n",
-                    c.periodMs, c.dutyPercent, r.wave.edges, r.wave.meanHalfRatio, r.wave.p50Us, r.wave.p99Us,
-                    r.wave.lost, r.wave.lateBeyondBound, r.reference.edges, r.reference.meanHalfRatio,
+        std::printf("%4d ms/%2d%% %7zu %9.5f %9.1f %9.1f %5lld %6lld | %7zu %9.5f %9.1f %9.1f %5lld %6lld\n",
+                    c.periodMs, c.dutyPercent, r.wave.edges, r.wave.mean, r.wave.p50Us, r.wave.p99Us,
+                    r.wave.lost, r.wave.lateBeyondBound, r.reference.edges, r.reference.mean,
                     r.reference.p50Us, r.reference.p99Us, r.reference.lost, r.reference.lateBeyondBound);
         std::printf("  timing thread %s, %.1f %% of one processor", r.scheduling.name().c_str(),
                     r.cpuPercent);
         if (r.scheduling.realtime()) {
-            const Figures& rt = r.realtimeReference;
-            std::printf("; reference under %s: %zu edges, half/nom %.5f, p50 %.1f us, p99 %.1f us, lost %d, "
-                        "late>b %d",
-                        r.scheduling.name().c_str(), rt.edges, rt.meanHalfRatio, rt.p50Us, rt.p99Us, rt.lost,
-                        rt.lateBeyondBound);
+            const bench::EdgeFigures& rt = r.realtimeReference;
+            std::printf(
+                "; reference under %s: %zu edges, half/nom %.5f, p50 %.1f us, p99 %.1f us, lost %lld, "
+                "late>b %lld",
+                r.scheduling.name().c_str(), rt.edges, rt.mean, rt.p50Us, rt.p99Us, rt.lost,
+                rt.lateBeyondBound);
         }
         std::printf("\n");
         if (r.gui.probes > 0)

@@ -3,8 +3,8 @@
 // started with, offscreen by default), the player on its TimingThread, and RecordingLines stamped with
 // the monotonic clock. In the same run, a reference: a bare loop sleeping to absolute deadlines
 // (clock_nanosleep TIMER_ABSTIME, timer slack 1 ns) that toggles a variable at the same moments.
-// Both are analysed alike: the mean half against 500 ms, p50 and p99 of |edge - grid| in µs (the
-// grid: the first edge's deadline + k x 500 ms), and the levels lost (missing or out of turn).
+// Both are analysed alike (EdgeAnalysis.h): the mean half against 500 ms, p50 and p99 of
+// |edge - grid| in µs, and the edges lost.
 //
 // It also prints the scheduling the timing thread ran under and its share of one processor; where that
 // was real time, a second reference runs under the same scheduling.
@@ -27,12 +27,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <sys/prctl.h>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -41,68 +37,9 @@ namespace {
 
 constexpr Nanos kHalf = 500ms;
 
-struct Edge {
-    Nanos at;
-    bool level;
-};
-
-struct Figures {
-    double meanRatio = 0; // mean half / nominal
-    double p50us = 0;
-    double p99us = 0;
-    int lost = 0;
-};
-
-// Edge k is due at gridStart + k x half and should set the level opposite to edge k - 1's, the
-// first one high.
-Figures analyse(const std::vector<Edge>& edges, Nanos gridStart, int expected) {
-    Figures f;
-    const std::size_t n = std::min(edges.size(), static_cast<std::size_t>(expected));
-    f.lost = expected - static_cast<int>(n);
-    std::vector<double> offsets;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (edges[k].level != (k % 2 == 0))
-            ++f.lost;
-        offsets.push_back(
-            std::fabs(static_cast<double>((edges[k].at - (gridStart + kHalf * k)).count()) / 1e3));
-    }
-    if (n < 2)
-        return f;
-    f.meanRatio = static_cast<double>((edges[n - 1].at - edges[0].at).count()) / static_cast<double>(n - 1) /
-                  static_cast<double>(kHalf.count());
-    std::sort(offsets.begin(), offsets.end());
-    const auto rank = [&](double q) {
-        return offsets[static_cast<std::size_t>(std::ceil(q * static_cast<double>(n))) - 1];
-    };
-    f.p50us = rank(0.5);
-    f.p99us = rank(0.99);
-    return f;
-}
-
-timespec toTimespec(Nanos t) {
-    return {static_cast<time_t>(t / 1s), static_cast<long>((t % 1s).count())};
-}
-
-// The bare loop: sleeps to each absolute deadline and toggles, stamping each toggle.
-std::vector<Edge> referenceRun(const Clock& clock, int edges, Nanos& gridStart) {
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    std::vector<Edge> out;
-    out.reserve(static_cast<std::size_t>(edges));
-    gridStart = clock.monotonic() + kHalf;
-    volatile bool level = false;
-    for (int k = 0; k < edges; ++k) {
-        const timespec due = toTimespec(gridStart + kHalf * k);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-        }
-        level = !level;
-        out.push_back({clock.monotonic(), level});
-    }
-    return out;
-}
-
 // The generator as the program runs it, ON clicked with nothing entered: 500 ms halves.
-std::vector<Edge> playerRun(SystemSeams& seams, int edges, Nanos& gridStart, ThreadScheduling& scheduling,
-                            double& cpu) {
+std::vector<bench::Edge> playerRun(SystemSeams& seams, int edges, Nanos& gridStart,
+                                   ThreadScheduling& scheduling, double& cpu) {
     RecordingLines lines(seams.clock, static_cast<std::size_t>(edges) * 2 + 16);
     SystemLinePlayer timed(lines, seams);
     LinePlayer& player = timed.player;
@@ -132,7 +69,7 @@ std::vector<Edge> playerRun(SystemSeams& seams, int edges, Nanos& gridStart, Thr
     cpu = cpuPercent(timed.timing.cpuTime() - cpuAtOn, off - on);
     scheduling = schedulingOf(timed.timing);
     model.engine.turnOff();
-    std::vector<Edge> out;
+    std::vector<bench::Edge> out;
     for (const auto& e : lines.events())
         if (e.op == RecordingLines::Op::Signal && e.at > on && e.at <= off)
             out.push_back({e.at, e.level});
@@ -169,44 +106,36 @@ int main(int argc, char** argv) {
     Nanos playerGrid{0};
     ThreadScheduling scheduling;
     double cpu = 0;
-    const std::vector<Edge> played = playerRun(seams, edges, playerGrid, scheduling, cpu);
+    std::vector<bench::Edge> played = playerRun(seams, edges, playerGrid, scheduling, cpu);
+    // The edges asked for: quitting the application closes the window, whose shutdown lowers the line
+    // once more.
+    if (played.size() > static_cast<std::size_t>(edges))
+        played.resize(static_cast<std::size_t>(edges));
+    const std::vector<Nanos> lengths{kHalf};
+    const bench::EdgeFigures player =
+        bench::analyseEdges(played, playerGrid, lengths, bench::Grid::RestartsAfterLateEdge);
     if (!qEnvironmentVariableIsEmpty("BENCH_TIMING_ONLY")) {
-        // The edges asked for: quitting the application closes the window, whose shutdown lowers the
-        // line once more.
-        std::vector<bench::Edge> shared;
-        for (std::size_t k = 0; k < played.size() && k < static_cast<std::size_t>(edges); ++k)
-            shared.push_back({played[k].at, played[k].level});
-        bench::printResult(
-            "lunnick_500ms_halves",
-            bench::analyseEdges(shared, playerGrid, {kHalf}, bench::Grid::RestartsAfterLateEdge),
-            scheduling.name(), cpu, seams.timingWaiter.spinWindow());
+        bench::printResult("lunnick_500ms_halves", player, scheduling.name(), cpu,
+                           seams.timingWaiter.spinWindow());
         return 0;
     }
-    const Figures player = analyse(played, playerGrid, edges);
-    Nanos referenceGrid{0};
-    const Figures reference = analyse(referenceRun(seams.clock, edges, referenceGrid), referenceGrid, edges);
-    // The real-time reference runs on a thread of its own, which takes the timing thread's scheduling.
-    Figures realtimeReference;
-    bool realtimeReferenceRan = false;
-    if (scheduling.realtime()) {
-        std::thread([&] {
-            if (!takeScheduling(scheduling))
-                return;
-            Nanos grid{0};
-            realtimeReference = analyse(referenceRun(seams.clock, edges, grid), grid, edges);
-            realtimeReferenceRan = true;
-        }).join();
-    }
+    const Nanos duration = kHalf * edges;
+    const auto bareFigures = [&](const ThreadScheduling* under) {
+        const bench::BareRun run = bench::bareLoop(lengths, duration, under);
+        return bench::analyseEdges(run.edges, run.firstDue, lengths, bench::Grid::Fixed);
+    };
+    const bench::EdgeFigures reference = bareFigures(nullptr);
     std::printf("timing thread %s, %.2f %% of one processor\n", scheduling.name().c_str(), cpu);
-    if (realtimeReferenceRan)
-        std::printf("reference under %s: mean half %.6f, p50 %.1f us, p99 %.1f us, lost %d\n",
-                    scheduling.name().c_str(), realtimeReference.meanRatio, realtimeReference.p50us,
-                    realtimeReference.p99us, realtimeReference.lost);
+    if (scheduling.realtime()) {
+        const bench::EdgeFigures rt = bareFigures(&scheduling);
+        std::printf("reference under %s: mean half %.6f, p50 %.1f us, p99 %.1f us, lost %lld\n",
+                    scheduling.name().c_str(), rt.mean, rt.p50Us, rt.p99Us, rt.lost);
+    }
 
     std::printf("%-26s %14s %14s\n", "", "player", "reference");
-    std::printf("%-26s %14.6f %14.6f\n", "mean half / 500 ms", player.meanRatio, reference.meanRatio);
-    std::printf("%-26s %14.1f %14.1f\n", "p50 |edge - grid| (us)", player.p50us, reference.p50us);
-    std::printf("%-26s %14.1f %14.1f\n", "p99 |edge - grid| (us)", player.p99us, reference.p99us);
-    std::printf("%-26s %14d %14d\n", "levels lost", player.lost, reference.lost);
+    std::printf("%-26s %14.6f %14.6f\n", "mean half / 500 ms", player.mean, reference.mean);
+    std::printf("%-26s %14.1f %14.1f\n", "p50 |edge - grid| (us)", player.p50Us, reference.p50Us);
+    std::printf("%-26s %14.1f %14.1f\n", "p99 |edge - grid| (us)", player.p99Us, reference.p99Us);
+    std::printf("%-26s %14lld %14lld\n", "edges lost", player.lost, reference.lost);
     return 0;
 }

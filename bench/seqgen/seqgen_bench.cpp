@@ -2,18 +2,21 @@
 // and Qt event loop beside a bare absolute-deadline loop, the cost of a step's drawing on the real
 // window, and opening sequences of 10 MiB (one line, many lines, RTF) and of the size limit.
 // SEQGEN_BENCH_QUICK=1 (or --quick) makes a short smoke run; BENCH_SECONDS sets the length of each
-// step-timing case, BENCH_TIMING_ONLY=1 runs only the 1 ms one. Where the timing thread ran under real time,
-// a bare loop under the same scheduling runs as well.
+// step-timing case, BENCH_TIMING_ONLY=1 runs only the 1 ms one and prints its RESULT line and the trace of
+// the timing thread (TimingTrace.h). Where the timing thread ran under real time, a bare loop under the
+// same scheduling runs as well.
+#include "BusContext.h"
 #include "EdgeAnalysis.h"
 #include "FileDialogs.h"
 #include "LinePlayer.h"
 #include "MainWindow.h"
 #include "PanelWidgets.h"
 #include "RealSeams.h"
-#include "RtfWriter.h"
 #include "SequenceFile.h"
 #include "TimingThread.h"
 #include "TimingThreadFigures.h"
+#include "TimingTrace.h"
+#include "sim/LargeSequences.h"
 #include "sim/RecordingLines.h"
 
 #include <QApplication>
@@ -23,16 +26,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/prctl.h>
-#include <time.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -50,96 +47,35 @@ public:
     QString fileName;
 };
 
+// The window as the program shows it, on recording lines, with a line player and no timing thread.
+struct ShownWindow {
+    ShownWindow(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui)
+        : lines(clock), player(lines, clock, waiter, gui), form(1, lines, clock, timers, player, &dialogs) {
+        form.show();
+        QCoreApplication::processEvents();
+    }
+    RecordingLines lines;
+    SystemInterruptibleWaiter waiter;
+    LinePlayer player;
+    FixedDialogs dialogs;
+    vorlen::MainWindow form;
+};
+
 double micros(Nanos n) {
     return static_cast<double>(n.count()) / 1000.0;
 }
 
-void setPeriod(vorlen::SequenceEngine& engine, int ms) {
-    engine.clearEntry();
-    for (char digit : QByteArray::number(ms))
-        engine.appendDigit(digit);
-}
-
-// How edges kept their grid: mean interval ÷ nominal, p50 and p99 of |edge - grid| in µs, the levels
-// lost (an edge whose level is not the one its step plays: `pattern` holds the levels of one pass, as
-// "011" for a loop of "01" with its pass-ending high step), and how many edges came later than the
-// player's bound. The first edge is due at start + period. The player's grid starts again from an
-// edge later than its bound; the reference's grid is fixed, so it makes up for late edges.
-struct Edge {
-    Nanos at;
-    bool level;
-};
-
-struct EdgeFigures {
-    double meanRatio = 0;
-    double p50 = 0;
-    double p99 = 0;
-    long long lost = 0;
-    long long lateBeyondBound = 0;
-};
-
-enum class Grid { RestartsAfterLateEdge, Fixed };
-
-EdgeFigures analyse(const std::vector<Edge>& edges, Nanos start, Nanos period, Grid kind,
-                    std::string_view pattern) {
-    EdgeFigures f;
-    if (edges.size() < 2)
-        return f;
-    f.meanRatio = static_cast<double>((edges.back().at - edges.front().at).count()) /
-                  (static_cast<double>(period.count()) * static_cast<double>(edges.size() - 1));
-    std::vector<double> errors;
-    Nanos grid = start + period;
-    for (std::size_t k = 0; k < edges.size(); ++k) {
-        const Edge& e = edges[k];
-        errors.push_back(std::abs(micros(e.at - grid)));
-        f.lateBeyondBound += e.at - grid > lateEdgeBound(period);
-        f.lost += e.level != (pattern[k % pattern.size()] == '1');
-        grid = kind == Grid::Fixed ? grid + period : deadlineAfter(grid, e.at, period);
-    }
-    std::sort(errors.begin(), errors.end());
-    const auto at = [&](double q) {
-        return errors[static_cast<std::size_t>(q * static_cast<double>(errors.size() - 1))];
-    };
-    f.p50 = at(0.5);
-    f.p99 = at(0.99);
-    return f;
-}
-
-// The reference: a bare thread on absolute deadlines with a timer slack of 1 ns, toggling a variable
-// at the same intervals and stamping each toggle; under `scheduling` where given.
-EdgeFigures bareLoop(const SystemClock& clock, Nanos period, Nanos duration,
-                     const ThreadScheduling* scheduling = nullptr) {
-    std::vector<Edge> edges;
-    edges.reserve(static_cast<std::size_t>(duration / period) + 2);
-    Nanos start{0};
-    std::thread thread([&] {
-        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-        if (scheduling && !takeScheduling(*scheduling))
-            return;
-        volatile bool level = false;
-        start = clock.monotonic();
-        const Nanos stop = start + duration;
-        for (Nanos deadline = start + period; deadline <= stop; deadline += period) {
-            timespec ts{static_cast<time_t>(deadline.count() / 1'000'000'000),
-                        static_cast<long>(deadline.count() % 1'000'000'000)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-            }
-            level = !level;
-            edges.push_back({clock.monotonic(), level});
-        }
-    });
-    thread.join();
-    return analyse(edges, start, period, Grid::Fixed, "10");
-}
-
-// A loop of "01" through the shown window's engine, the line player on its timing thread and the Qt
-// event loop taking the reports; every step drives RTS once, stamped on the monotonic clock.
-EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
-                       Nanos duration, ThreadScheduling& scheduling, double& cpu, bench::EdgeFigures& shared,
-                       Nanos& spin) {
+// A loop of "01" through the shown window's engine, the line player on its timing thread (its sleeps
+// traced) and the Qt event loop taking the reports; every step drives RTS once, stamped on the
+// monotonic clock. Prints the figures of the edges (and in full, those of a bare loop beside them).
+void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
+                Nanos duration, bool timingOnly) {
     const Nanos period = std::chrono::milliseconds(periodMs);
+    const std::vector<Nanos> lengths{period};
     RecordingLines lines(clock, static_cast<std::size_t>(duration / period) * 2 + 64);
     SystemInterruptibleWaiter waiter;
+    WakeTrace trace(bench::traceCapacity(duration, period));
+    waiter.traceInto(&trace);
     LinePlayer player(lines, clock, waiter, gui);
     TimingThread timing(player, waiter);
     FixedDialogs dialogs;
@@ -147,57 +83,57 @@ EdgeFigures playerLoop(const SystemClock& clock, SystemTimerFactory& timers, QtG
     form.show();
     form.textEdit()->setPlainText(QStringLiteral("01"));
     form.engine().selectLoopRun();
-    setPeriod(form.engine(), periodMs);
+    typeOnKeypad(form.engine(), static_cast<unsigned long long>(periodMs));
     QCoreApplication::processEvents();
 
+    // The grid starts where the engine put the first step, after its own work on ON.
+    Nanos firstDue{0};
+    player.onStep = [&firstDue, engineStep = player.onStep](const PlayedStep& step) {
+        if (step.index == 0)
+            firstDue = step.scheduled;
+        engineStep(step);
+    };
     lines.clear();
     const Nanos start = clock.monotonic();
     const Nanos cpuAtStart = timing.cpuTime();
+    const Nanos stealAtStart = bench::stealTime();
     form.engine().turnOn();
     QEventLoop loop;
     QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(duration), &loop,
                        &QEventLoop::quit);
     loop.exec();
     const Nanos stop = clock.monotonic();
-    cpu = cpuPercent(timing.cpuTime() - cpuAtStart, stop - start);
-    scheduling = schedulingOf(timing);
+    const Nanos steal = bench::stealTime() - stealAtStart;
+    const double cpu = cpuPercent(timing.cpuTime() - cpuAtStart, stop - start);
+    const ThreadScheduling scheduling = schedulingOf(timing);
     form.engine().turnOff();
 
-    std::vector<Edge> edges;
-    std::vector<bench::Edge> sharedEdges;
+    std::vector<bench::Edge> edges;
     for (const auto& e : lines.events())
-        if (e.op == RecordingLines::Op::Signal && e.at < stop) {
+        if (e.op == RecordingLines::Op::Signal && e.at < stop)
             edges.push_back({e.at, e.level});
-            sharedEdges.push_back({e.at, e.level});
-        }
-    shared = bench::analyseEdges(sharedEdges, start + period, {period}, bench::Grid::RestartsAfterLateEdge);
-    spin = waiter.spinWindow();
-    return analyse(edges, start, period, Grid::RestartsAfterLateEdge, "011");
-}
-
-void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui, int periodMs,
-                Nanos duration, bool timingOnly) {
-    ThreadScheduling scheduling;
-    double cpu = 0;
-    bench::EdgeFigures shared;
-    Nanos spin{0};
-    const EdgeFigures player =
-        playerLoop(clock, timers, gui, periodMs, duration, scheduling, cpu, shared, spin);
+    const bench::EdgeFigures played =
+        bench::analyseEdges(edges, firstDue, lengths, bench::Grid::RestartsAfterLateEdge);
     if (timingOnly) {
-        bench::printResult("vorlen_1ms_steps", shared, scheduling.name(), cpu, spin);
+        bench::printResult("vorlen_1ms_steps", played, scheduling.name(), cpu, waiter.spinWindow());
+        bench::printTrace("vorlen_1ms_steps", edges, lengths, trace.records(), steal, stop - start);
         return;
     }
-    const EdgeFigures bare = bareLoop(clock, std::chrono::milliseconds(periodMs), duration);
+    const auto bareFigures = [&](const ThreadScheduling* under) {
+        const bench::BareRun run = bench::bareLoop(lengths, duration, under);
+        return bench::analyseEdges(run.edges, run.firstDue, lengths, bench::Grid::Fixed);
+    };
+    const bench::EdgeFigures bare = bareFigures(nullptr);
     std::printf("%5d ms   mean step/nominal %.5f (bare %.5f)   |edge - grid| p50 %7.1f us (bare %6.1f)   "
                 "p99 %8.1f us (bare %6.1f)   lost %lld (bare %lld)   later than the bound %lld (bare %lld)\n",
-                periodMs, player.meanRatio, bare.meanRatio, player.p50, bare.p50, player.p99, bare.p99,
-                player.lost, bare.lost, player.lateBeyondBound, bare.lateBeyondBound);
+                periodMs, played.mean, bare.mean, played.p50Us, bare.p50Us, played.p99Us, bare.p99Us,
+                played.lost, bare.lost, played.lateBeyondBound, bare.lateBeyondBound);
     std::printf("           timing thread %s, %.1f %% of one processor", scheduling.name().c_str(), cpu);
     if (scheduling.realtime()) {
-        const EdgeFigures rt = bareLoop(clock, std::chrono::milliseconds(periodMs), duration, &scheduling);
+        const bench::EdgeFigures rt = bareFigures(&scheduling);
         std::printf("; bare loop under %s: mean %.5f   p50 %6.1f us   p99 %6.1f us   lost %lld   later than "
                     "the bound %lld",
-                    scheduling.name().c_str(), rt.meanRatio, rt.p50, rt.p99, rt.lost, rt.lateBeyondBound);
+                    scheduling.name().c_str(), rt.mean, rt.p50Us, rt.p99Us, rt.lost, rt.lateBeyondBound);
     }
     std::printf("\n");
 }
@@ -206,12 +142,8 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue
 // repaint the event loop does afterwards.
 void drawingCost(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui,
                  const QString& editorText, int rounds, const char* label) {
-    RecordingLines lines(clock);
-    SystemInterruptibleWaiter waiter;
-    LinePlayer player(lines, clock, waiter, gui);
-    FixedDialogs dialogs;
-    vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
-    form.show();
+    ShownWindow shown(clock, timers, gui);
+    vorlen::MainWindow& form = shown.form;
     form.textEdit()->setPlainText(editorText);
     QCoreApplication::processEvents();
     vorlen::QtSequenceEditor& editor = form.sequenceEditor();
@@ -237,26 +169,6 @@ void drawingCost(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueu
     std::printf("step drawing, %-30s %7.1f us   with the repaint %7.1f us\n", label, bare, painted);
 }
 
-// The longest the event loop went without running while `work` ran and until `done`: a 2 ms timer
-// notes each time it gets through.
-template <class Work> double longestGapMs(Work work, const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.nsecsElapsed() - last);
-        last = clock.nsecsElapsed();
-    });
-    tick.start(2);
-    work();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::processEvents();
-    return static_cast<double>(std::max(longest, clock.nsecsElapsed() - last)) / 1e6;
-}
-
 // A key typed at the end of the editor, until the event loop is idle again (the length row and the
 // editor's repaint included): the longest of five keys in a row.
 double keyMs(vorlen::MainWindow& form) {
@@ -278,47 +190,42 @@ double keyMs(vorlen::MainWindow& form) {
 void loadTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui,
               const QByteArray& content, const char* label) {
     QTemporaryDir dir;
-    FixedDialogs dialogs;
-    dialogs.fileName = dir.filePath(QStringLiteral("big.vrl"));
-    QFile file(dialogs.fileName);
+    QFile file(dir.filePath(QStringLiteral("big.vrl")));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         return;
     file.close();
-    RecordingLines lines(clock);
-    SystemInterruptibleWaiter waiter;
-    LinePlayer player(lines, clock, waiter, gui);
-    vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
-    form.show();
-    QCoreApplication::processEvents();
+    ShownWindow shown(clock, timers, gui);
+    shown.dialogs.fileName = file.fileName();
+    vorlen::MainWindow& form = shown.form;
     QElapsedTimer opened;
     opened.start();
-    const double gap =
-        longestGapMs([&] { form.findChild<QAbstractButton*>(QStringLiteral("ToolButton3"))->click(); },
-                     [&] { return !form.fileCommands().loading(); });
+    const std::optional<std::chrono::milliseconds> gap =
+        longestEventLoopGap([&] { form.findChild<QAbstractButton*>(QStringLiteral("ToolButton3"))->click(); },
+                            [&] { return !form.fileCommands().loading(); }, 60s);
+    if (!gap) {
+        std::printf("open of %s did not end within 60 s\n", label);
+        return;
+    }
     const double openMs = static_cast<double>(opened.nsecsElapsed()) / 1e6;
-    std::printf("open of %-34s %7.1f ms   longest event-loop gap %6.1f ms   a key after it %6.1f ms   "
+    std::printf("open of %-34s: %7.1f ms   longest event-loop gap %6.1f ms   a key after it %6.1f ms   "
                 "(%lld characters)\n",
-                label, openMs, gap, keyMs(form), static_cast<long long>(form.textEdit()->text().size()));
+                label, openMs, static_cast<double>(gap->count()), keyMs(form),
+                static_cast<long long>(form.textEdit()->text().size()));
 }
 
 // SetSequence's work on the GUI thread once the bus has delivered the text: line breaks, index,
 // hand-over, length row, paint.
 void setSequenceTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui,
                      const QString& text, const char* label) {
-    RecordingLines lines(clock);
-    SystemInterruptibleWaiter waiter;
-    LinePlayer player(lines, clock, waiter, gui);
-    FixedDialogs dialogs;
-    vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
-    form.show();
-    QCoreApplication::processEvents();
+    ShownWindow shown(clock, timers, gui);
+    vorlen::MainWindow& form = shown.form;
     QElapsedTimer set;
     set.start();
     const QString editorText = vorlen::toEditorLineBreaks(text);
     form.sequenceEditor().setEditorText(vorlen::EditorText(editorText),
                                         vorlen::SequenceText(QStringView(editorText)));
     QCoreApplication::processEvents();
-    std::printf("SetSequence of %-27s %7.1f ms   a key after it %6.1f ms\n", label,
+    std::printf("SetSequence of %-27s: %7.1f ms   a key after it %6.1f ms\n", label,
                 static_cast<double>(set.nsecsElapsed()) / 1e6, keyMs(form));
 }
 
@@ -366,22 +273,17 @@ int main(int argc, char** argv) {
         drawingCost(clock, timers, gui, QString(10'000'000, u'1'), 20, "10 MB text, one line:");
     }
 
-    constexpr int kTenMiB = 10 << 20;
-    QByteArray oneLine(kTenMiB, '0');
-    QByteArray shortLines;
-    while (shortLines.size() < kTenMiB)
-        shortLines += QByteArray(78, '1') + "\r\n";
-    QString rtfText;
-    while (rtfText.size() < kTenMiB)
-        rtfText += QString(79, u'1') + u'\n';
+    const LargeSequence oneLine = tenMiBOnOneLine();
+    const LargeSequence shortLines = tenMiBInShortLines();
+    const LargeSequence rtf = tenMiBAsRtf();
     for (int run = 0; run < 3; ++run) {
-        loadTime(clock, timers, gui, oneLine, "10 MiB of plain text, one line:");
-        loadTime(clock, timers, gui, shortLines, "10 MiB of plain text, 80-column:");
-        loadTime(clock, timers, gui, vorlen::RtfWriter::write(rtfText), "10 MiB of RTF, 80-column:");
+        for (const LargeSequence* large : {&oneLine, &shortLines, &rtf})
+            loadTime(clock, timers, gui, large->content, large->name);
         loadTime(clock, timers, gui, QByteArray(vorlen::SequenceFile::maxFileBytes - 5, '1'),
-                 "16 MiB (the limit), one line:");
-        setSequenceTime(clock, timers, gui, QString(kTenMiB, u'1'), "10 MiB, one line:");
-        setSequenceTime(clock, timers, gui, QString::fromLatin1(shortLines), "10 MiB, 80-column:");
+                 "16 MiB (the limit), one line");
+        setSequenceTime(clock, timers, gui, QString(kTenMiB, u'1'), "10 MiB, one line");
+        setSequenceTime(clock, timers, gui, QString::fromLatin1(shortLines.content),
+                        "10 MiB, 80-column lines");
     }
     return 0;
 }

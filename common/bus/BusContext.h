@@ -11,9 +11,10 @@
 #include <map>
 #include <memory>
 
-// The bus names of the instruments: one prefix for the bus names (<prefix>.<Instrument>.COM<n>),
-// the interfaces (<prefix>.<Instrument>) and the errors (<prefix>.Error.<Name>).
-inline constexpr const char* kBusPrefix = "org.benchinstruments";
+// The bus names of the instruments: one prefix, the build's BUS_PREFIX, for the bus names
+// (<prefix>.<Instrument>.COM<n>), the interfaces (<prefix>.<Instrument>) and the errors
+// (<prefix>.Error.<Name>).
+inline constexpr const char* kBusPrefix = BUS_PREFIX;
 // The object every instrument serves.
 inline constexpr const char* kBusObjectPath = "/Instrument";
 

@@ -14,7 +14,8 @@
 // while a modal dialog of the program is open.
 class GeneratorAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.benchinstruments.Generator")
+    // <prefix>.Generator (moc needs a literal).
+    Q_CLASSINFO("D-Bus Interface", GENERATOR_INTERFACE)
     Q_PROPERTY(bool Running READ running)
 
 public:

@@ -1,11 +1,18 @@
 #include "InstrumentInfo.h"
 
+#include <QFile>
 #include <stdexcept>
 
 namespace {
 
+QString guideOf(const InstrumentInfo& instrument, int comPort) {
+    return QStringLiteral(":/guides/%1-com%2.txt")
+        .arg(QString::fromUtf8(instrument.name).toLower())
+        .arg(comPort);
+}
+
 void checkBuilt(const InstrumentInfo& instrument, int comPort) {
-    if (!instrument.builtFor(comPort))
+    if (!QFile::exists(guideOf(instrument, comPort)))
         throw std::invalid_argument(std::string(instrument.name) + " is not built for COM" +
                                     std::to_string(comPort));
 }
@@ -19,5 +26,5 @@ QString buildName(const InstrumentInfo& instrument, int comPort) {
 
 QString guidePath(const InstrumentInfo& instrument, int comPort) {
     checkBuilt(instrument, comPort);
-    return QString::fromUtf8(instrument.guides[comPort - 1]);
+    return guideOf(instrument, comPort);
 }

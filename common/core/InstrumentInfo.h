@@ -2,7 +2,6 @@
 
 #include <QSize>
 #include <QString>
-#include <array>
 
 // What an instrument tells the front panel about itself. Each instrument owns one, as a constexpr
 // value beside its main window; the front panel builds the About and Help windows and the serial
@@ -23,20 +22,14 @@ struct InstrumentInfo {
     const char* name; // a build is "<name> COM<n>" in its About window
     About about;
     QSize helpClientSize;
-    // The resource path of each build's user guide, by COM port (index 0 for COM1); nullptr where
-    // the instrument has no build for that port.
-    std::array<const char*, 2> guides;
     const char* windowIcon; // 32 x 32, in the title bar and the About window
     // Whether opening the serial port leaves DTR high (the generators; the meter opens no lines).
     bool dtrOnOpen = true;
-
-    constexpr bool builtFor(int comPort) const {
-        return comPort >= 1 && comPort <= static_cast<int>(guides.size()) && guides[comPort - 1] != nullptr;
-    }
 };
 
-// "<name> COM<n>". Throws std::invalid_argument for a port the instrument is not built for, as do
-// the functions below.
+// "<name> COM<n>". Throws std::invalid_argument for a port the instrument is not built for (one
+// whose user guide the program's resources do not hold), as does the function below.
 QString buildName(const InstrumentInfo& instrument, int comPort);
-// The build's user guide, a Qt resource path.
+// The build's user guide, a Qt resource path: :/guides/<name in lower case>-com<n>.txt, there for
+// each port the build makes a program for.
 QString guidePath(const InstrumentInfo& instrument, int comPort);

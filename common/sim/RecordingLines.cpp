@@ -2,7 +2,10 @@
 
 RecordingLines::RecordingLines(const Clock& clock, std::size_t reserve, bool dtrOnOpen)
     : clock_(clock), dtrOnOpen_(dtrOnOpen) {
-    events_.reserve(reserve);
+    // The reserved room is written once here, so a timing thread that records into it never takes a
+    // page fault (which waits for the process's memory map, held by any thread mapping memory).
+    events_.resize(reserve);
+    events_.clear();
 }
 
 bool RecordingLines::usable() {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <linux/futex.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -102,7 +103,7 @@ namespace {
 // with a short one keeps the edge close to its deadline.
 constexpr Nanos kFinalSleep = std::chrono::microseconds(1000);
 
-// The latest wake-up this process has seen lately, kept by every waiter as it learns, so a new one
+// The lateness this process has seen lately, kept by every waiter as it learns, so a new one
 // (the next run's) starts from it rather than from nothing.
 std::atomic<Nanos::rep> seenLateness{SpinWindow::kUnknownLateness.count()};
 
@@ -120,6 +121,14 @@ bool futexSleep(std::atomic<std::uint32_t>& wakes, std::uint32_t seen, const Nan
     return r != 0 && errno == ETIMEDOUT;
 }
 
+// The calling thread's minor page faults and involuntary context switches so far.
+void threadUsage(long& faults, long& preemptions) {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    faults = usage.ru_minflt;
+    preemptions = usage.ru_nivcsw;
+}
+
 } // namespace
 
 SystemInterruptibleWaiter::SystemInterruptibleWaiter(Nanos least)
@@ -131,6 +140,9 @@ void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
     static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
     const SystemClock clock;
     const auto woken = [this] { return wakes_.load(std::memory_order_acquire) != wakesSeen_; };
+    WakeRecord record{deadline};
+    if (trace_)
+        threadUsage(record.faultsAtEntry, record.preemptionsAtEntry);
     if (deadline == Nanos::max()) {
         // Idle until woken: a run that starts now plays its first step without a further sleep.
         while (!woken())
@@ -151,9 +163,11 @@ void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
         }
         if (ahead && timedOut && !woken()) {
             lastWake_ = clock.monotonic();
+            record.sleepEnd = *end;
+            record.woke = lastWake_;
             spin_.wokeLate(lastWake_ - *end);
             window_.store(spin_.window().count(), std::memory_order_relaxed);
-            seenLateness.store(spin_.peak().count(), std::memory_order_relaxed);
+            seenLateness.store(spin_.lateness().count(), std::memory_order_relaxed);
         }
     }
     while (!woken() && clock.monotonic() < deadline) {
@@ -161,7 +175,14 @@ void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
         __builtin_ia32_pause();
 #endif
     }
-    wakesSeen_ = wakes_.load(std::memory_order_acquire);
+    const std::uint32_t wakes = wakes_.load(std::memory_order_acquire);
+    if (trace_) {
+        record.returned = clock.monotonic();
+        record.interrupted = wakes != wakesSeen_;
+        threadUsage(record.faultsAtReturn, record.preemptionsAtReturn);
+        trace_->add(record);
+    }
+    wakesSeen_ = wakes;
 }
 
 void SystemInterruptibleWaiter::wake() {

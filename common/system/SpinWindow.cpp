@@ -3,8 +3,8 @@
 #include <algorithm>
 
 SpinWindow::SpinWindow(Nanos seen, Nanos least)
-    : least_(std::min(least, kMost)), peak_(std::max(seen, Nanos{0})) {
-    follow();
+    : least_(std::min(least, kMost)), followed_(std::max(seen, Nanos{0})) {
+    follow(followed_);
 }
 
 std::optional<Nanos> SpinWindow::sleepEnd(Nanos now, Nanos deadline, Nanos lastWake) const {
@@ -18,10 +18,23 @@ std::optional<Nanos> SpinWindow::sleepEnd(Nanos now, Nanos deadline, Nanos lastW
 }
 
 void SpinWindow::wokeLate(Nanos lateness) {
-    peak_ = std::max(lateness, peak_ - peak_ / kForget);
-    follow();
+    recent_[seenCount_ % kRecent] = std::max(lateness, Nanos{0}).count();
+    ++seenCount_;
+    if (seenCount_ < kRelearn) {
+        follow(std::max(followed_, lateness));
+        return;
+    }
+    if (seenCount_ % kRelearn != 0)
+        return;
+    // All but the latest n·kBeyond/kRecent of the n wake-ups kept.
+    const std::size_t n = std::min(seenCount_, kRecent);
+    std::copy_n(recent_.begin(), n, scratch_.begin());
+    const auto at = scratch_.begin() + static_cast<std::ptrdiff_t>(n - 1 - n * kBeyond / kRecent);
+    std::nth_element(scratch_.begin(), at, scratch_.begin() + static_cast<std::ptrdiff_t>(n));
+    follow(Nanos(*at));
 }
 
-void SpinWindow::follow() {
-    window_ = std::clamp(peak_ + peak_ / 4 + kMargin, least_, kMost);
+void SpinWindow::follow(Nanos lateness) {
+    followed_ = lateness;
+    window_ = std::clamp(followed_ + followed_ / 4 + kMargin, least_, kMost);
 }

@@ -2,17 +2,25 @@
 
 #include "Seams.h"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 // How a timing thread waits for a deadline: it sleeps to a little before it and spins the rest. A
 // sleeping thread wakes late by however long its machine takes: a few microseconds for a real-time
 // thread on a quiet desktop, tens of them on a busy one, now and then a whole millisecond on a
-// virtual machine whose idle processor the host has put aside. An edge later than its bound restarts
-// the grid, and every microsecond spun is a microsecond of a processor, so the window is learned
-// from the wake-ups alone: it covers the latest wake-up seen lately, a quarter more and a small
-// margin. A later wake-up widens it at once; the peak it follows then fades by 1/kForget with every
-// wake-up, so a machine that has become prompt (a real-time grant, a build that has ended) spins
-// less within a few thousand wake-ups, and one that still wakes late keeps its window.
+// virtual machine whose processor the host has put aside. Every microsecond spun is a microsecond of
+// a processor, so the window is learned from the wake-ups alone: it covers a high percentile of the
+// recent ones (all but the latest kBeyond of kRecent, about the 99th), a quarter more and a small
+// margin. A rare wake-up later than that costs one late edge: one late by no more than the player's
+// bound is absorbed by its interval, a later one starts the grid again from itself. It does not hold
+// the window wide: only wake-ups that come late more often than one in a hundred do.
+//
+// It starts from the lateness this process has already seen (`seen`), which holds until kRelearn
+// wake-ups have been seen, and widens at once for any later one among them; from then on the
+// percentile is taken again every kRelearn wake-ups, so a machine that has become prompt (a
+// real-time grant, a build that has ended) spins less within a few hundred wake-ups, and one that has
+// become slow spins more as soon.
 //
 // The thread really sleeps in every interval, however late the machine wakes it: the kernel stops a
 // real-time thread that runs too long without blocking, and only a wake-up from a real sleep counts.
@@ -24,22 +32,24 @@ public:
     static constexpr Nanos kMost{2'000'000};
     // The lateness assumed before a single wake-up has been seen.
     static constexpr Nanos kUnknownLateness{400'000};
-    // Beyond the latest wake-up: the spin's own check of the clock, and wake-ups a little later still.
+    // Beyond the lateness followed: the spin's own check of the clock, and wake-ups a little later.
     static constexpr Nanos kMargin{10'000};
-    static constexpr int kForget = 4096;
+    static constexpr std::size_t kRecent = 1024;
+    static constexpr std::size_t kBeyond = 10;
+    static constexpr std::size_t kRelearn = 64;
     // The sleep of a thread that comes with less time left than that sleep needs.
     static constexpr Nanos kShortestSleep{20'000};
     // A deadline that has already passed is played without a sleep, unless the thread has been
     // awake this long (steps of no length, or a line that takes longer than its interval to set).
     static constexpr Nanos kLongestAwake{1'000'000};
 
-    // `seen`: the latest wake-up this process has seen lately, where it has seen any. `least`: a
-    // window it never goes below, for tests that want the widest spin; none in the programs.
+    // `seen`: the lateness this process has seen lately, where it has seen any. `least`: a window it
+    // never goes below, for tests that want the widest spin; none in the programs.
     explicit SpinWindow(Nanos seen = kUnknownLateness, Nanos least = Nanos{0});
 
     Nanos window() const { return window_; }
     // The lateness the window follows.
-    Nanos peak() const { return peak_; }
+    Nanos lateness() const { return followed_; }
     // Where the sleep before `deadline` ends, for a thread that is at `now` and last woke from a real
     // sleep at `lastWake`; none: no sleep, the deadline is played at once.
     std::optional<Nanos> sleepEnd(Nanos now, Nanos deadline, Nanos lastWake) const;
@@ -47,9 +57,14 @@ public:
     void wokeLate(Nanos lateness);
 
 private:
-    void follow();
+    void follow(Nanos lateness);
 
     Nanos least_;
-    Nanos peak_;
+    Nanos followed_;
     Nanos window_{0};
+    // The latest kRecent wake-ups, oldest overwritten first; `scratch_` is where the percentile is
+    // taken, so nothing is allocated.
+    std::array<Nanos::rep, kRecent> recent_{};
+    std::array<Nanos::rep, kRecent> scratch_{};
+    std::size_t seenCount_ = 0;
 };

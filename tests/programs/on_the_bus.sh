@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# Starts one program twice on a session bus of its own, offscreen: the first copy owns
-# org.benchinstruments.<Instrument>.COM<n> and answers on /Instrument; the second, on the same port,
-# stays off the bus and runs all the same. Both must end cleanly on SIGTERM. It refuses a program
-# whose serial device exists; a meter runs on the port simulator in the folder given.
-# Usage: on_the_bus.sh <program> <Instrument> <port number> <its serial device> [<simulator folder>]
+# Starts one program twice on a session bus of its own, offscreen: the first copy owns its bus name
+# and answers on /Instrument with its interface; the second, on the same port, stays off the bus and
+# runs all the same. Both must end cleanly on SIGTERM. It refuses a program whose serial device
+# exists; a meter runs on the port simulator in the folder given.
+# Usage: on_the_bus.sh <program> <its bus name> <its interface> <its serial device> [<simulator folder>]
 set -euo pipefail
 program="$1"
-instrument="$2"
-port="$3"
+service="$2"
+interface="$3"
 device="$4"
 simulator="${5:-}"
 name="$(basename "$program")"
-service="org.benchinstruments.$instrument.COM$port"
 fail() {
     echo "$name: $*" >&2
     exit 1
@@ -54,7 +53,7 @@ until [ "$(owner)" = "$first" ]; do
     sleep 0.1
 done
 running="$(bus --dest="$service" /Instrument org.freedesktop.DBus.Properties.Get \
-    "string:org.benchinstruments.$instrument" string:Running | awk '/boolean/ { print $3 }')"
+    "string:$interface" string:Running | awk '/boolean/ { print $3 }')"
 [ "$running" = false ] || fail "Running reads '$running', not false"
 
 env -i "${environment[@]}" "$program" 2>"$scratch/second.err" &

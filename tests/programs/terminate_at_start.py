@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from pty_port import pty_port
+from test_build import clean_environment, pty_port
 
 program, link, lock_folder = sys.argv[1:4]
 name = os.path.basename(program)
@@ -28,29 +28,12 @@ def fail(why):
     sys.exit(1)
 
 
-def lock_content():
-    try:
-        with open(lock_file) as lock:
-            return lock.read()
-    except OSError:
-        return None
-
-
-def leftovers():
-    return sorted(os.listdir(lock_folder))
-
-
-master, terminal, lock_file = pty_port(link, lock_folder)
-
 scratch = tempfile.mkdtemp()
-environment = {"PATH": "/usr/bin:/bin", "QT_QPA_PLATFORM": "offscreen", "HOME": scratch, "XDG_RUNTIME_DIR": scratch}
-for sanitizer in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
-    if sanitizer in os.environ:
-        environment[sanitizer] = os.environ[sanitizer]
+environment = clean_environment(scratch)
 os.chmod(scratch, 0o700)
 
 
-def run(delay):
+def run(port, delay):
     """Starts the program, sends SIGTERM after delay seconds (or half a second after its lock file
     names it, for None), and returns its exit status and standard error."""
     with tempfile.TemporaryFile() as errors:
@@ -60,11 +43,11 @@ def run(delay):
             if delay is None:
                 # Up: its window has taken the port, and its lock file names it.
                 deadline = time.monotonic() + 30
-                while lock_content() != f"{process.pid:10d}\n":
+                while port.lock_content() != f"{process.pid:10d}\n":
                     if process.poll() is not None:
-                        fail(f"ended before its lock file named it; its lock file reads {lock_content()!r}")
+                        fail(f"ended before its lock file named it; its lock file reads {port.lock_content()!r}")
                     if time.monotonic() > deadline:
-                        fail(f"no lock file naming it after 30 s; its lock file reads {lock_content()!r}")
+                        fail(f"no lock file naming it after 30 s; its lock file reads {port.lock_content()!r}")
                     time.sleep(0.05)
                 time.sleep(0.5)
             else:
@@ -83,23 +66,20 @@ def run(delay):
 
 
 try:
-    status, said = run(None)
-    if status != 0:
-        fail(f"exit status {status} on SIGTERM once up; its standard error:\n{said}")
-    if leftovers():
-        fail(f"left {leftovers()} in its lock folder")
+    with pty_port(link, lock_folder) as port:
+        status, said = run(port, None)
+        if status != 0:
+            fail(f"exit status {status} on SIGTERM once up; its standard error:\n{said}")
+        if port.leftovers():
+            fail(f"left {port.leftovers()} in its lock folder")
 
-    for delay in (0, 0.002, 0.005, 0.01, 0.02, 0.04, 0.07, 0.1, 0.15, 0.2, 0.3, 0.5, 0.8, 1.2):
-        status, said = run(delay)
-        # 128 + SIGTERM: the program's own deadline ended it, a second on, with its port let go.
-        if status not in (0, -signal.SIGTERM, 128 + signal.SIGTERM):
-            fail(f"exit status {status} on SIGTERM after {delay} s; its standard error:\n{said}")
-        if leftovers():
-            fail(f"left {leftovers()} in its lock folder on SIGTERM after {delay} s")
-    print(f"{name}: no lock file left after SIGTERM at any of 15 moments from start-up on")
+        for delay in (0, 0.002, 0.005, 0.01, 0.02, 0.04, 0.07, 0.1, 0.15, 0.2, 0.3, 0.5, 0.8, 1.2):
+            status, said = run(port, delay)
+            # 128 + SIGTERM: the program's own deadline ended it, a second on, with its port let go.
+            if status not in (0, -signal.SIGTERM, 128 + signal.SIGTERM):
+                fail(f"exit status {status} on SIGTERM after {delay} s; its standard error:\n{said}")
+            if port.leftovers():
+                fail(f"left {port.leftovers()} in its lock folder on SIGTERM after {delay} s")
+        print(f"{name}: no lock file left after SIGTERM at any of 15 moments from start-up on")
 finally:
-    os.unlink(link)
-    os.close(terminal)
-    os.close(master)
-    shutil.rmtree(lock_folder, ignore_errors=True)
     shutil.rmtree(scratch, ignore_errors=True)

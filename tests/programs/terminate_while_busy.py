@@ -25,7 +25,7 @@ import tempfile
 import threading
 import time
 
-from pty_port import pty_port
+from test_build import clean_environment, pty_port
 
 TIOCM_DTR = 0x002
 TIOCM_RTS = 0x004
@@ -43,11 +43,7 @@ def fail(why):
 
 scratch = tempfile.mkdtemp()
 os.chmod(scratch, 0o700)
-base_environment = {"PATH": "/usr/bin:/bin", "QT_QPA_PLATFORM": "offscreen", "HOME": scratch,
-                    "XDG_RUNTIME_DIR": scratch}
-for sanitizer in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
-    if sanitizer in os.environ:
-        base_environment[sanitizer] = os.environ[sanitizer]
+base_environment = clean_environment(scratch)
 
 
 class Run:
@@ -92,16 +88,7 @@ class Run:
 
 
 def check_generator(link, lock_folder, trace_library):
-    master, terminal, lock_file = pty_port(link, lock_folder)
-
-    def lock_content():
-        try:
-            with open(lock_file) as lock:
-                return lock.read()
-        except OSError:
-            return None
-
-    try:
+    with pty_port(link, lock_folder) as port:
         for frozen in (False, True):
             trace_read, trace_write = os.pipe()
             extra = {"LD_PRELOAD": trace_library, "MODEM_TRACE_FD": str(trace_write)}
@@ -111,7 +98,7 @@ def check_generator(link, lock_folder, trace_library):
                 extra["INSTRUMENT_TEST_FREEZE"] = "1"
             run = Run(extra, pass_fds=(trace_write,))
             os.close(trace_write)
-            run.wait_for("up with its lock file", lambda: lock_content() == f"{run.process.pid:10d}\n")
+            run.wait_for("up with its lock file", lambda: port.lock_content() == f"{run.process.pid:10d}\n")
             if frozen:
                 run.wait_for("frozen", lambda: "frozen" in run.lines)
             status, took = run.end_with(signal.SIGTERM)
@@ -135,14 +122,9 @@ def check_generator(link, lock_folder, trace_library):
                 fail(f"{how}: lines last asked {levels:#x}, not low: {calls}")
             if frozen and calls[-2:] != [f"BIC {TIOCM_DTR}", f"BIC {TIOCM_RTS}"]:
                 fail(f"{how}: the way out did not drop DTR, then RTS: {calls}")
-            if os.listdir(lock_folder):
-                fail(f"{how}: left {sorted(os.listdir(lock_folder))} in its lock folder")
+            if port.leftovers():
+                fail(f"{how}: left {port.leftovers()} in its lock folder")
             print(f"{name} {how}: ended {took:.2f} s after SIGTERM, status {status}, lines low, no lock file")
-    finally:
-        os.unlink(link)
-        os.close(terminal)
-        os.close(master)
-        shutil.rmtree(lock_folder, ignore_errors=True)
 
 
 def check_meter(simulator):

@@ -4,17 +4,15 @@
 #include "QtFileDialogs.h"
 #include "QtPrint.h"
 #include "RowNames.h"
-#include "RtfWriter.h"
 #include "SequenceFile.h"
+#include "sim/LargeSequences.h"
 #include "sim/VirtualRig.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -363,6 +361,11 @@ TEST(SequenceFileDialogs, ShowTheirFilterTextsAndAddTheExtension) {
     EXPECT_EQ(cases[1].dialog->selectedFiles().value(0), QString("/tmp/x.vrl"));
 }
 
+// Beside the type, where the test's printer looks for it.
+void PrintTo(const LargeSequence& c, std::ostream* os) {
+    *os << c.name;
+}
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
@@ -371,60 +374,12 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-// The longest the event loop went without running while `work` and the events after it ran: a
-// timer of 5 ms notes every time it gets through.
-template <class Work> std::chrono::milliseconds longestGap(Work work, const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    tick.start(5);
-    work();
-    EXPECT_TRUE(QTest::qWaitFor(done, 30000));
-    QTest::qWait(20);
-    return std::chrono::milliseconds(std::max(longest, clock.elapsed() - last));
-}
-
-struct LargeCase {
-    const char* name;
-    QByteArray content;
-    qsizetype characters; // in the editor, a line break one
-    qsizetype length;     // of the sequence, a line break two
-};
-
-PRINT_ROW_BY_NAME(LargeCase)
-
-LargeCase oneLine() {
-    return {"10 MiB on one line", QByteArray(10 << 20, '1'), 10 << 20, 10 << 20};
-}
-
-LargeCase manyLines() {
-    QByteArray content;
-    while (content.size() < (10 << 20))
-        content += QByteArray(78, '0') + "\r\n";
-    const qsizetype lines = content.size() / 80;
-    return {"10 MiB in 80-column lines", content, lines * 79, content.size()};
-}
-
-LargeCase rtf() {
-    QString text;
-    while (text.size() < (10 << 20) - 80)
-        text += QString(79, u'1') + u'\n';
-    text += QString(79, u'1');
-    return {"10 MiB as RTF", vorlen::RtfWriter::write(text), text.size(), text.size() + text.count(u'\n')};
-}
-
-class LargeSequences : public testing::TestWithParam<LargeCase> {};
+class LargeSequences : public testing::TestWithParam<LargeSequence> {};
 
 // Open of a large file through the toolbar: the event loop keeps running while it loads, ON and
 // the file buttons are locked until it is in, and then the editor, its highlight and row l= work.
 TEST_P(LargeSequences, OpenWithoutStallingTheWindow) {
-    const LargeCase& c = GetParam();
+    const LargeSequence& c = GetParam();
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("large.vrl")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -434,7 +389,7 @@ TEST_P(LargeSequences, OpenWithoutStallingTheWindow) {
     w.editor()->setPlainText(QStringLiteral("01"));
     w.dialogs.answers.push_back({true, file.fileName()});
 
-    const auto gap = longestGap(
+    const auto gap = longestEventLoopGap(
         [&] {
             w.click("ToolButton3");
             for (const char* name :
@@ -443,9 +398,10 @@ TEST_P(LargeSequences, OpenWithoutStallingTheWindow) {
             EXPECT_EQ(w.editor()->toPlainText(), QString("01")) << "nothing half-loaded";
             EXPECT_EQ(w.caption(), "Vorlen COM1");
         },
-        [&] { return !w.form.fileCommands().loading(); });
+        [&] { return !w.form.fileCommands().loading(); }, 30s);
+    ASSERT_TRUE(gap) << "the load never ended";
     if (!kSanitized) {
-        EXPECT_LT(gap, 250ms);
+        EXPECT_LT(*gap, 250ms);
     }
     EXPECT_TRUE(w.dialogs.errors.empty());
     EXPECT_EQ(w.editor()->text().size(), c.characters);
@@ -468,7 +424,8 @@ TEST_P(LargeSequences, OpenWithoutStallingTheWindow) {
     EXPECT_EQ(w.step(), "      3");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LargeSequences, testing::Values(oneLine(), manyLines(), rtf()), RowName());
+INSTANTIATE_TEST_SUITE_P(Table, LargeSequences,
+                         testing::Values(tenMiBOnOneLine(), tenMiBInShortLines(), tenMiBAsRtf()), RowName());
 
 // A file over the limit: the error box, and the editor, the caption and row l= as they were.
 TEST_F(SequenceFiles, OverTheLimitIsRefusedWithNothingChanged) {

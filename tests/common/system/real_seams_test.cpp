@@ -112,6 +112,36 @@ TEST(SystemInterruptibleWaiter, SleepsUntilTheDeadline) {
     waiter.sleepUntil(deadline - std::chrono::seconds(1));
 }
 
+// A traced waiter records each sleep in order: a timed one with its real sleep ending before the
+// deadline and its spin ending at or after it, one woken early as woken, and no more than there is
+// room for.
+TEST(SystemInterruptibleWaiter, RecordsItsSleepsIntoATrace) {
+    SystemClock clock;
+    SystemInterruptibleWaiter waiter;
+    WakeTrace trace(2);
+    waiter.traceInto(&trace);
+    const Nanos deadline = clock.monotonic() + std::chrono::milliseconds(5);
+    waiter.sleepUntil(deadline);
+    waiter.wake();
+    waiter.sleepUntil(clock.monotonic() + std::chrono::minutes(1));
+    waiter.sleepUntil(clock.monotonic() + std::chrono::milliseconds(1));
+    waiter.traceInto(nullptr);
+
+    ASSERT_EQ(trace.records().size(), 2u);
+    const WakeRecord& timed = trace.records()[0];
+    EXPECT_EQ(timed.deadline, deadline);
+    EXPECT_GT(timed.sleepEnd, Nanos{0});
+    EXPECT_LT(timed.sleepEnd, deadline);
+    EXPECT_GE(timed.woke, timed.sleepEnd);
+    EXPECT_GE(timed.returned, deadline);
+    EXPECT_GE(timed.faultsAtReturn, timed.faultsAtEntry);
+    EXPECT_FALSE(timed.interrupted);
+    const WakeRecord& woken = trace.records()[1];
+    EXPECT_TRUE(woken.interrupted);
+    EXPECT_EQ(woken.woke, Nanos{0});
+    EXPECT_LT(woken.returned, woken.deadline);
+}
+
 // Tasks posted from another thread run on the GUI thread, in the order posted.
 TEST(QtGuiQueue, RunsTasksFromAnotherThreadOnTheGuiThreadInOrder) {
     QtGuiQueue gui;

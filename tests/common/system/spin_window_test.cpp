@@ -20,6 +20,8 @@ struct Case {
     const char* name;
     std::vector<Wakes> wakes;
     Nanos window;
+    // How many times the wake-ups above come in a row.
+    int rounds = 1;
 };
 
 PRINT_ROW_BY_NAME(Case)
@@ -28,36 +30,48 @@ class SpinWindowCases : public testing::TestWithParam<Case> {};
 
 TEST_P(SpinWindowCases, FollowsHowLateTheMachineWakes) {
     SpinWindow spin(0us);
-    for (const Wakes& w : GetParam().wakes)
-        for (int i = 0; i < w.times; ++i)
-            spin.wokeLate(w.lateness);
+    for (int round = 0; round < GetParam().rounds; ++round)
+        for (const Wakes& w : GetParam().wakes)
+            for (int i = 0; i < w.times; ++i)
+                spin.wokeLate(w.lateness);
     EXPECT_EQ(spin.window(), GetParam().window);
 }
 
-constexpr int kForget = SpinWindow::kForget;
+constexpr int kRecent = static_cast<int>(SpinWindow::kRecent);
+constexpr int kRelearn = static_cast<int>(SpinWindow::kRelearn);
 
-// The window is the peak lateness, a quarter more and the 10 µs margin; the peak fades by 1/kForget a
-// wake-up, so after kForget wake-ups about 37 % of it is left (e^-1), after 5 kForget under 1 %.
+// The window is the lateness followed, a quarter more and the 10 µs margin. Over the first kRelearn
+// wake-ups that lateness is the latest seen; from then on, taken again every kRelearn wake-ups, the
+// 99th percentile of the last kRecent (all but the latest 10 of 1024).
 INSTANTIATE_TEST_SUITE_P(
     Wakes, SpinWindowCases,
     testing::Values(
-        Case{"nothing_seen_only_the_margin", {}, 10us}, Case{"covers_a_late_wake_at_once", {{40us}}, 60us},
+        Case{"nothing_seen_only_the_margin", {}, 10us},
+        Case{"a_late_wake_while_it_learns_widens_it_at_once", {{40us}}, 60us},
         Case{"never_beyond_the_most", {{5ms}}, 2ms}, Case{"prompt_wakes_keep_it_small", {{4us, 5000}}, 15us},
-        Case{"a_smaller_late_wake_never_narrows_it_at_once", {{800us}, {350us}}, 1009756ns},
-        Case{"a_calm_run_narrows_it_to_what_the_machine_needs", {{1ms}, {20us, 5 * kForget}}, 35us},
-        Case{"a_late_wake_now_and_then_holds_it",
-             {{100us}, {5us, kForget / 8}, {100us}, {5us, kForget / 8}, {100us}},
-             135us}),
+        Case{"a_calm_run_narrows_it_to_what_the_machine_needs", {{1ms}, {20us, 2 * kRelearn}}, 35us},
+        Case{"rare_late_wakes_leave_it_narrow", {{20us, 300}, {1ms}, {20us, 300}, {1ms}, {20us, 300}}, 35us},
+        Case{"late_wakes_more_often_than_one_in_a_hundred_hold_it", {{5us, 19}, {100us}}, 135us, 60},
+        Case{"a_machine_that_turns_slow_widens_it_within_a_relearning",
+             {{5us, 2 * kRecent}, {300us, kRelearn}},
+             385us},
+        Case{"between_relearnings_it_holds", {{5us, 2 * kRecent}, {300us, kRelearn - 1}}, 16250ns}),
     RowName());
 
-TEST(SpinWindow, StartsFromWhatTheProcessHasSeen) {
-    EXPECT_EQ(SpinWindow(80us).window(), 110us);
+TEST(SpinWindow, StartsFromWhatTheProcessHasSeenUntilItHasLearned) {
     EXPECT_EQ(SpinWindow().window(), SpinWindow::kUnknownLateness * 5 / 4 + SpinWindow::kMargin);
+    SpinWindow spin(80us);
+    EXPECT_EQ(spin.window(), 110us);
+    for (int i = 1; i < kRelearn; ++i)
+        spin.wokeLate(4us);
+    EXPECT_EQ(spin.window(), 110us);
+    spin.wokeLate(4us);
+    EXPECT_EQ(spin.window(), 15us);
 }
 
 TEST(SpinWindow, ALeastHoldsUpToTheMost) {
     SpinWindow widest(0us, SpinWindow::kMost);
-    for (int i = 0; i < 10 * kForget; ++i)
+    for (int i = 0; i < 2 * kRecent; ++i)
         widest.wokeLate(0us);
     EXPECT_EQ(widest.window(), 2ms);
     EXPECT_EQ(SpinWindow(0us, 5ms).window(), 2ms);

@@ -34,6 +34,48 @@ waitsaid() {
 }
 ends() { kill -"$1" "$2"; wait "$2" 2>/dev/null; }
 mcr() { machine_probe reg 0x2F8 4; }
+# start <program file> <name> <service>: starts a program as bench, its PID in $pid and its standard
+# error in /tmp/<name>.err, and waits until it owns its bus name.
+start() {
+    $bench "$1" 2>"/tmp/$2.err" &
+    pid=$!
+    up "$3"
+}
+# on_off <name> <service> <seconds>: ON for that long, then OFF, then the program is ended; each step
+# marked "<name> on", "<name> off", "<name> close".
+on_off() {
+    mark "$1 on"
+    call "$2" On
+    sleep "$3"
+    mark "$1 off"
+    call "$2" Off
+    sleep 0.5
+    mark "$1 close"
+    ends TERM $pid
+    sleep 0.5
+}
+# holds_tty <pid>: how many descriptors of ttyS1 the process holds.
+holds_tty() { ls -l "/proc/$1/fd" | grep -c -- '-> /dev/ttyS1$'; }
+# count_wave <probe's wave command…>: the meter on Brenlo.COM2 counts, from Start to Stop, the wave the
+# probe makes, its readings seen on the bus.
+count_wave() {
+    $bench dbus-monitor --session "type='signal',member='Reading'" >/tmp/monitor &
+    monitor=$!
+    sleep 0.5
+    call Brenlo.COM2 Start
+    sleep 1.2
+    machine_probe "$@" >/tmp/wave
+    sleep 1.5
+    call Brenlo.COM2 Stop
+}
+# readings: the wave made and the readings seen by count_wave.
+readings() {
+    sleep 0.5
+    ends TERM $monitor
+    while read -r line; do say "wave $line"; done </tmp/wave
+    grep -A1 'member=Reading' /tmp/monitor | awk '/time=/ { split($2, t, "="); time = t[2] } /uint32/ { print "reading", time, $2 }' |
+        while read -r line; do say "$line"; done
+}
 
 $bench dbus-daemon --config-file=/opt/machine/bus.conf --fork --nopidfile
 sleep 1
@@ -83,9 +125,7 @@ for run in first second; do
     say "after $run $(mcr)"
 done
 # SIGTERM in the middle of a wave, with RTS high part of the time.
-$bench /opt/machine/machine_pulmark_ttyS1 2>/tmp/term.err &
-pid=$!
-up Pulmark.COM2
+start /opt/machine/machine_pulmark_ttyS1 term Pulmark.COM2
 call Pulmark.COM2 SetPeriodMs uint32:100
 call Pulmark.COM2 On
 sleep 1
@@ -93,17 +133,13 @@ say "running term $(mcr)"
 ends TERM $pid
 say "after term $(mcr)"
 # SIGKILL with both lines high: the driver drops them at the last close; the lock file stays.
-$bench /opt/machine/machine_vorlen_ttyS1 2>/tmp/kill.err &
-pid=$!
-up Vorlen.COM2
+start /opt/machine/machine_vorlen_ttyS1 kill Vorlen.COM2
 call Vorlen.COM2 High
 say "running kill $(mcr)"
 ends KILL $pid
 say "after kill $(mcr)"
 say "stale_lock $(cat /run/lock/LCK..ttyS1 2>/dev/null | tr -d ' ') killed $pid"
-$bench /opt/machine/machine_pulmark_ttyS1 2>/tmp/next.err &
-pid=$!
-up Pulmark.COM2
+start /opt/machine/machine_pulmark_ttyS1 next Pulmark.COM2
 say "next_lock $(cat /run/lock/LCK..ttyS1 2>/dev/null | tr -d ' ') next $pid"
 call Pulmark.COM2 High
 say "next_high $(mcr)"
@@ -119,9 +155,7 @@ case=lines
 machine_probe watch /dev/ttyS1 600000 >/tmp/watch &
 watcher=$!
 sleep 0.5
-$bench /opt/machine/machine_vorlen_ttyS1 2>/tmp/vorlen.err &
-pid=$!
-up Vorlen.COM2
+start /opt/machine/machine_vorlen_ttyS1 vorlen Vorlen.COM2
 call Vorlen.COM2 SetSequence string:0110
 call Vorlen.COM2 SetStepMs uint32:100
 call Vorlen.COM2 SetRunMode string:single
@@ -132,34 +166,14 @@ sleep 2
 mark "vorlen close"
 ends TERM $pid
 sleep 0.5
-$bench /opt/machine/machine_pulmark_ttyS1 2>/tmp/pulmark.err &
-pid=$!
-up Pulmark.COM2
+start /opt/machine/machine_pulmark_ttyS1 pulmark Pulmark.COM2
 call Pulmark.COM2 SetPeriodMs uint32:100
 call Pulmark.COM2 SetDutyPercent uint32:30
-mark "pulmark on"
-call Pulmark.COM2 On
-sleep 3
-mark "pulmark off"
-call Pulmark.COM2 Off
-sleep 0.5
-mark "pulmark close"
-ends TERM $pid
-sleep 0.5
-$bench /opt/machine/machine_lunnick_ttyS1 2>/tmp/lunnick.err &
-pid=$!
-up Lunnick.COM1
+on_off pulmark Pulmark.COM2 3
+start /opt/machine/machine_lunnick_ttyS1 lunnick Lunnick.COM1
 call Lunnick.COM1 SetPeriod uint32:1
 call Lunnick.COM1 SetUnit string:s
-mark "lunnick on"
-call Lunnick.COM1 On
-sleep 3.2
-mark "lunnick off"
-call Lunnick.COM1 Off
-sleep 0.5
-mark "lunnick close"
-ends TERM $pid
-sleep 0.5
+on_off lunnick Lunnick.COM1 3.2
 mark "end"
 ends TERM $watcher
 while read -r line; do say "cts_dsr $line"; done </tmp/watch
@@ -167,9 +181,8 @@ for program in vorlen pulmark lunnick; do said $program /tmp/$program.err; done
 
 # 4. Exclusive use.
 case=exclusive
-$bench /opt/machine/machine_vorlen_ttyS1 2>/tmp/first.err &
-first=$!
-up Vorlen.COM2
+start /opt/machine/machine_vorlen_ttyS1 first Vorlen.COM2
+first=$pid
 say "first $first"
 $bench /opt/machine/machine_vorlen_ttyS1 2>/tmp/second.err &
 second=$!
@@ -183,26 +196,13 @@ said first /tmp/first.err
 
 # 5. The meter through the serial driver: a user in dialout, no capability.
 case=meter_tty
-$bench /opt/machine/brenlo-com2 2>/tmp/meter.err &
-pid=$!
-up Brenlo.COM2
-say "holds_tty $(ls -l /proc/$pid/fd | grep -c -- '-> /dev/ttyS1$')"
+start /opt/machine/brenlo-com2 meter Brenlo.COM2
+say "holds_tty $(holds_tty $pid)"
 say "mcr_up $(mcr)"
-$bench dbus-monitor --session "type='signal',member='Reading'" >/tmp/monitor &
-monitor=$!
-sleep 0.5
-call Brenlo.COM2 Start
-sleep 1.2
-machine_probe wave-tty /dev/ttyS1 5 30 >/tmp/wave
-sleep 1.5
-call Brenlo.COM2 Stop
+count_wave wave-tty /dev/ttyS1 5 30
 ends TERM $pid
 say "mcr_end $(mcr)"
-sleep 0.5
-ends TERM $monitor
-while read -r line; do say "wave $line"; done </tmp/wave
-grep -A1 'member=Reading' /tmp/monitor | awk '/time=/ { split($2, t, "="); time = t[2] } /uint32/ { print "reading", time, $2 }' |
-    while read -r line; do say "$line"; done
+readings
 said meter /tmp/meter.err
 
 # 6. The meter's direct way: a copy given CAP_SYS_RAWIO, on a tmpfs of the emulated PC.
@@ -213,31 +213,18 @@ cp /opt/machine/brenlo-com2 /opt/machine/brenlo-com1 /mnt/cap/
 setcap cap_sys_rawio+ep /mnt/cap/brenlo-com2
 setcap cap_sys_rawio+ep /mnt/cap/brenlo-com1
 say "mcr_before $(mcr)"
-$bench /mnt/cap/brenlo-com2 2>/tmp/direct.err &
-pid=$!
-up Brenlo.COM2
-say "holds_tty $(ls -l /proc/$pid/fd | grep -c -- '-> /dev/ttyS1$')"
+start /mnt/cap/brenlo-com2 direct Brenlo.COM2
+say "holds_tty $(holds_tty $pid)"
 say "mcr_up $(mcr)"
 for task in /proc/$pid/task/*; do
     say "thread $(awk '/^CapEff|^NoNewPrivs/ { printf "%s%s ", $1, $2 }' $task/status)"
 done
-$bench dbus-monitor --session "type='signal',member='Reading'" >/tmp/monitor &
-monitor=$!
-sleep 0.5
-call Brenlo.COM2 Start
-sleep 1.2
-machine_probe wave-io 0x2F8 5 30 >/tmp/wave
-sleep 1.5
-call Brenlo.COM2 Stop
-say "holds_tty_end $(ls -l /proc/$pid/fd | grep -c -- '-> /dev/ttyS1$')"
+count_wave wave-io 0x2F8 5 30
+say "holds_tty_end $(holds_tty $pid)"
 ends TERM $pid
 say "lcr_end $(machine_probe reg 0x2F8 3)"
 say "mcr_end $(mcr)"
-sleep 0.5
-ends TERM $monitor
-while read -r line; do say "wave $line"; done </tmp/wave
-grep -A1 'member=Reading' /tmp/monitor | awk '/time=/ { split($2, t, "="); time = t[2] } /uint32/ { print "reading", time, $2 }' |
-    while read -r line; do say "$line"; done
+readings
 said direct /tmp/direct.err
 # A user who may not open ttyS1 gets no way in at all.
 mkdir -p /tmp/outsider
