@@ -205,29 +205,36 @@ PortLock::Result PortLock::taken() {
 bool PortLock::makeDraft() {
     if (fd_ >= 0)
         return true;
-    std::string name = directory_ + "/." + name_ + ".XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        draftError_ = errno;
-        return false;
-    }
     char content[16];
     std::snprintf(content, sizeof content, "%10d\n", static_cast<int>(::getpid()));
     const auto length = static_cast<ssize_t>(std::strlen(content));
-    // Readable by every program that checks it, whatever our umask; flocked before anyone could
-    // find it under the lock's name. A taker cleaning up leftovers may have removed it before the
-    // flock: then it is made again.
-    if (::fchmod(fd, 0644) != 0 || ::write(fd, content, static_cast<std::size_t>(length)) != length ||
-        ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !isAt(fd, name.c_str())) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string name = directory_ + "/." + name_ + ".XXXXXX";
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            draftError_ = errno;
+            return false;
+        }
+        // Readable by every program that checks it, whatever our umask; flocked before anyone could
+        // find it under the lock's name.
+        if (::fchmod(fd, 0644) != 0 || ::write(fd, content, static_cast<std::size_t>(length)) != length) {
+            draftError_ = errno;
+            ::unlink(name.c_str());
+            ::close(fd);
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && isAt(fd, name.c_str())) {
+            fd_ = fd;
+            draft_ = std::move(name);
+            return true;
+        }
+        // A taker cleaning up leftovers is looking at it, or has removed it: made again.
         draftError_ = errno;
         if (isAt(fd, name.c_str()))
             ::unlink(name.c_str());
         ::close(fd);
-        return false;
     }
-    fd_ = fd;
-    draft_ = std::move(name);
-    return true;
+    return false;
 }
 
 void PortLock::discardDraft() {
@@ -241,8 +248,8 @@ void PortLock::discardDraft() {
 }
 
 // Drafts, and stale locks an exchange brought out, of takers killed before they removed them: no
-// flock on them, and they name a process that has ended, or none. A lock that names a running
-// process stays, even under a draft's name: a taker may be about to give it back.
+// flock on them, and they name a process that has ended, or none for kYoungSeconds. A lock that names a
+// running process stays, even under a draft's name: a taker may be about to give it back.
 void PortLock::removeLeftoverDrafts() const {
     DIR* folder = ::opendir(directory_.c_str());
     if (!folder)
@@ -259,9 +266,15 @@ void PortLock::removeLeftoverDrafts() const {
         char text[64];
         const ssize_t size = ::read(fd, text, sizeof text);
         const pid_t pid = size > 0 ? parsePid(text, static_cast<std::size_t>(size)) : 0;
-        const bool ended = pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH);
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ended &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isAt(fd, path.c_str()))
+        // A draft that names no process yet may be one being written this very moment.
+        bool ended = pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+        const bool file = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        if (file && pid <= 0) {
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            ended = std::llabs(static_cast<long long>(now.tv_sec) - status.st_mtim.tv_sec) >= kYoungSeconds;
+        }
+        if (file && ended && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isAt(fd, path.c_str()))
             ::unlink(path.c_str());
         ::close(fd);
     }
