@@ -87,8 +87,9 @@ inline void printTrace(const char* who, const std::vector<Edge>& edges, const st
             ++(sleep->preemptionsAtReturn > sleep->preemptionsAtEntry ? preempted : spinStalled);
         } else {
             ++afterWake;
-            faultsAfterWake += metAfter(sleep).faults;
-            preemptionsAfterWake += metAfter(sleep).preemptions;
+            const Met met = metAfter(sleep);
+            faultsAfterWake += met.faults;
+            preemptionsAfterWake += met.preemptions;
         }
     }
     std::printf(
@@ -112,11 +113,11 @@ inline void printTrace(const char* who, const std::vector<Edge>& edges, const st
                         us(s.woke - due));
         else
             std::printf(" no timed sleep%s,", s.interrupted ? " (woken)" : "");
+        const Met met = metAfter(&s);
         std::printf(
             " returned %+.1f us, %ld preemptions while asleep or spinning; then %ld page faults and %ld "
             "preemptions before the edge\n",
-            us(s.returned - due), s.preemptionsAtReturn - s.preemptionsAtEntry, metAfter(&s).faults,
-            metAfter(&s).preemptions);
+            us(s.returned - due), s.preemptionsAtReturn - s.preemptionsAtEntry, met.faults, met.preemptions);
     }
     std::fflush(stdout);
 }

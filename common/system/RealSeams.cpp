@@ -216,12 +216,17 @@ public:
     void request() override {
         if (fd_ >= 0)
             eventfd_write(fd_, 1);
+        else
+            // No descriptor left for an eventfd: Qt's own queue still delivers, at the cost of its lock.
+            QMetaObject::invokeMethod(&receiver_, task_, Qt::QueuedConnection);
     }
 
 private:
     int fd_;
     std::function<void()> task_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    // Calls posted to it are dropped with it.
+    QObject receiver_;
 };
 
 } // namespace

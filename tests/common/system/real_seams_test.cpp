@@ -5,7 +5,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 // The real timer under the Qt event loop: ticks arrive as events, a stopped timer stays quiet,
 // and re-setting what it already has is accepted. (Its rate is measured by the benchmarks.)
@@ -165,4 +167,41 @@ TEST(QtGuiQueue, RunsTasksFromAnotherThreadOnTheGuiThreadInOrder) {
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
     EXPECT_TRUE(onGuiThread);
+}
+
+// A wakeup asked for from another thread runs its task on the GUI thread, through its eventfd or, with
+// no descriptor left for one, through Qt's queue; once destroyed, it runs nothing.
+TEST(QtGuiQueue, AWakeupRunsItsTaskWithOrWithoutADescriptorLeft) {
+    for (const bool descriptorsLeft : {true, false}) {
+        QtGuiQueue gui;
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        if (!descriptorsLeft) {
+            // Every descriptor below the lowest free one is in use: no new one can be made.
+            const int lowestFree = ::dup(0);
+            ASSERT_GE(lowestFree, 0);
+            ::close(lowestFree);
+            rlimit none = saved;
+            none.rlim_cur = static_cast<rlim_t>(lowestFree);
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        }
+        int runs = 0;
+        bool onGuiThread = false;
+        std::unique_ptr<GuiWakeup> wakeup = gui.wakeup([&] {
+            ++runs;
+            onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+        std::thread([&] { wakeup->request(); }).join();
+        QElapsedTimer guard;
+        guard.start();
+        while (runs == 0 && guard.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(runs, 1) << "descriptors left: " << descriptorsLeft;
+        EXPECT_TRUE(onGuiThread);
+        wakeup->request();
+        wakeup.reset();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runs, 1) << "a destroyed wakeup ran its task; descriptors left: " << descriptorsLeft;
+    }
 }
