@@ -55,8 +55,9 @@ int main(int argc, char** argv) {
 
     {
         VirtualRig rig;
-        vorlen::MainWindow form(1, rig.lines, rig.time, rig.time, rig.player);
-        form.textEdit()->setPlainText(QStringLiteral("0011010111\n0110"));
+        vorlen::SequenceModel model(rig.lines, rig.time, rig.time, rig.player);
+        vorlen::MainWindow form(1, model);
+        model.document.setPlainText(QStringLiteral("0011010111\n0110"));
         for (const char* key : {"Button11", "Button8", "Button10", "Button10"})
             click(form, key);
         click(form, "SpeedButton1");

@@ -24,15 +24,14 @@ GeneratorAdaptor::BusyReason loadingReason(const FileCommands& files) {
     return [&files] { return files.loading() ? QStringLiteral("Not while a file is loading") : QString(); };
 }
 
-BusAdaptor::BusAdaptor(BusContext& context, SequenceEngine& engine, FileCommands& files,
-                       SequenceDocument& editor)
-    : GeneratorAdaptor(context, engine, QString(), loadingReason(files)), engine_(engine), files_(files),
-      editor_(editor) {
+BusAdaptor::BusAdaptor(BusContext& context, SequenceModel& model)
+    : GeneratorAdaptor(context, model.engine, QString(), loadingReason(model.files)), engine_(model.engine),
+      files_(model.files), document_(model.document) {
     PropertyPublisher& properties = context.properties();
     properties.add(QStringLiteral("StepMs"), [this] { return QVariant(stepMs()); });
     properties.add(
         QStringLiteral("Sequence"), [this] { return QVariant(sequence()); },
-        [this] { return editor_.revision(); });
+        [this] { return document_.revision(); });
     properties.add(QStringLiteral("RunMode"), [this] { return QVariant(runMode()); });
     properties.add(QStringLiteral("Source"), [this] { return QVariant(source()); });
     properties.add(QStringLiteral("Step"), [this] { return QVariant(step()); });
@@ -40,9 +39,10 @@ BusAdaptor::BusAdaptor(BusContext& context, SequenceEngine& engine, FileCommands
     properties.add(QStringLiteral("FileName"), [this] { return QVariant(fileName()); });
 }
 
-// The editor's own text, shared, never converted; read when it has changed, at most twenty times a second.
+// The document's own text, shared, never converted; read when it has changed, at most twenty times a
+// second.
 QString BusAdaptor::sequence() const {
-    return editor_.editorText();
+    return document_.toPlainText();
 }
 
 QString BusAdaptor::runMode() const {

@@ -2,7 +2,7 @@
 
 #include "FileCommands.h"
 #include "GeneratorAdaptor.h"
-#include "SequenceEngine.h"
+#include "SequenceModel.h"
 
 #include <QString>
 
@@ -29,12 +29,12 @@ class BusAdaptor : public GeneratorAdaptor {
     Q_PROPERTY(QString FileName READ fileName)
 
 public:
-    // Lives as a child of `context`; the engine, the file code and the editor outlive it.
-    BusAdaptor(BusContext& context, SequenceEngine& engine, FileCommands& files, SequenceDocument& editor);
+    // Lives as a child of `context`; the model outlives it.
+    BusAdaptor(BusContext& context, SequenceModel& model);
 
     QString port() const { return context().portState(); }
     uint stepMs() const { return static_cast<uint>(engine_.periodMs().toInt()); }
-    // The editor's text, a line break as "\n".
+    // The document's text, a line break as "\n".
     QString sequence() const;
     QString runMode() const;
     QString source() const;
@@ -61,7 +61,7 @@ private:
 
     SequenceEngine& engine_;
     FileCommands& files_;
-    SequenceDocument& editor_;
+    SequenceDocument& document_;
 };
 
 } // namespace vorlen

@@ -8,14 +8,9 @@
 
 namespace vorlen {
 
-namespace {
-
-// The caption of the error boxes, and the window caption's stem once a file button is used.
 QString programTitle() {
     return QString::fromUtf8(kInstrument.name);
 }
-
-} // namespace
 
 struct FileCommands::Loaded {
     bool ok = false;
@@ -25,8 +20,8 @@ struct FileCommands::Loaded {
     QString errorText;
 };
 
-FileCommands::FileCommands(SequenceDocument& document, FileDialogs& dialogs)
-    : document_(document), dialogs_(dialogs), receiver_(std::make_unique<QObject>()) {
+FileCommands::FileCommands(SequenceDocument& document)
+    : document_(document), receiver_(std::make_unique<QObject>()) {
     loader_.setMaxThreadCount(1);
 }
 
@@ -36,18 +31,13 @@ FileCommands::~FileCommands() {
 
 void FileCommands::newFile() {
     shownFileName_.clear();
-    if (onCaption)
-        onCaption(programTitle());
+    emit captionChanged(programTitle());
     document_.clear();
     document_.setModified(false);
 }
 
-void FileCommands::openFile() {
-    const FileChoice choice = dialogs_.openSequence(openFileName_);
-    // A cancelled dialog still names the file last chosen in it.
-    if (!choice.confirmed)
-        return showFileName(openFileName_);
-    openPath(choice.fileName, [this](const QString& errorText) { showError(errorText); });
+void FileCommands::openCancelled() {
+    showFileName(openFileName_);
 }
 
 void FileCommands::openPath(const QString& path, std::function<void(const QString&)> done) {
@@ -85,7 +75,7 @@ void FileCommands::load(std::function<SequenceLoad()> read, bool fromFile,
 
 void FileCommands::finishLoad(Loaded& loaded, const std::function<void(const QString&)>& done) {
     if (loaded.ok) {
-        document_.setEditorText(std::move(loaded.text), std::move(loaded.sequence));
+        document_.setText(std::move(loaded.text), std::move(loaded.sequence));
         if (loaded.fromFile)
             showFileName(openFileName_);
     }
@@ -96,23 +86,17 @@ void FileCommands::finishLoad(Loaded& loaded, const std::function<void(const QSt
 
 void FileCommands::setLoading(bool loading) {
     loading_ = loading;
-    if (onLoadingChanged)
-        onLoadingChanged();
+    emit loadingChanged();
 }
 
-void FileCommands::saveFile() {
-    const FileChoice choice = dialogs_.saveSequence(saveFileName_);
-    if (!choice.confirmed) {
-        showFileName(saveFileName_);
-        document_.setModified(false);
-        return;
-    }
-    showError(savePath(choice.fileName));
+void FileCommands::saveCancelled() {
+    showFileName(saveFileName_);
+    document_.setModified(false);
 }
 
 QString FileCommands::savePath(const QString& path) {
     saveFileName_ = path;
-    const SequenceSave saved = SequenceFile::save(saveFileName_, document_.editorText());
+    const SequenceSave saved = SequenceFile::save(saveFileName_, document_.toPlainText());
     if (!saved.ok)
         return errorBoxText(saved.errorText);
     showFileName(saveFileName_);
@@ -123,13 +107,8 @@ QString FileCommands::savePath(const QString& path) {
 void FileCommands::showFileName(const QString& fileName) {
     const QString name = QFileInfo(fileName).fileName();
     shownFileName_ = name.isEmpty() ? QString() : fileName;
-    if (onCaption)
-        onCaption(name.isEmpty() ? programTitle() : QStringLiteral("%1 - %2").arg(programTitle(), name));
-}
-
-void FileCommands::showError(const QString& errorText) {
-    if (!errorText.isEmpty())
-        dialogs_.showError(programTitle(), errorText);
+    emit captionChanged(name.isEmpty() ? programTitle()
+                                       : QStringLiteral("%1 - %2").arg(programTitle(), name));
 }
 
 // The platform's error box adds a full stop to the text.

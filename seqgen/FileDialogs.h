@@ -20,8 +20,8 @@ struct FileChoice {
     QString fileName; // the full path the user chose, when confirmed
 };
 
-// The modal boxes the file buttons show. The file buttons remember each dialog's last name and hand
-// it back, so a dialog opens on the file last chosen in it.
+// The modal boxes the file buttons show. The file commands remember each dialog's last name and the
+// buttons hand it back, so a dialog opens on the file last chosen in it.
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;

@@ -19,9 +19,8 @@ constexpr int kRowTop[3] = {4, 31, 58};
 
 } // namespace
 
-MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers,
-                       LinePlayer& player, FileDialogs* dialogs, QWidget* parent)
-    : InstrumentWindow(parent), glyphs_(kLit, false) {
+MainWindow::MainWindow(int comPort, SequenceModel& model, FileDialogs* dialogs, QWidget* parent)
+    : InstrumentWindow(parent), glyphs_(kLit, false), engine_(model.engine), files_(model.files) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(buildName(kInstrument, comPort));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
@@ -29,7 +28,7 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, Time
 
     buildToolBar();
 
-    textEdit_ = new SequenceEdit(this);
+    textEdit_ = new SequenceEdit(model.document, this);
     textEdit_->setObjectName(QStringLiteral("RichEdit1"));
     textEdit_->setAccessibleName(QStringLiteral("Sekwencja"));
     textEdit_->setGeometry(0, 28, 305, 109);
@@ -47,6 +46,9 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, Time
     textEdit_->setPalette(palette);
 
     buildDisplay();
+    viewField(*periodField_, model.periodField, this);
+    viewField(*lengthField_, model.lengthField, this);
+    viewField(*stepField_, model.stepField, this);
 
     keypad_ = new Keypad(this, QStringLiteral("Del"), 16);
     keypad_->setObjectName(QStringLiteral("Panel2"));
@@ -58,13 +60,10 @@ MainWindow::MainWindow(int comPort, SerialLines& lines, const Clock& clock, Time
         ownDialogs_ = std::make_unique<QtFileDialogs>(this);
         dialogs = ownDialogs_.get();
     }
-    editor_ = std::make_unique<QtSequenceEditor>(textEdit_);
-    engine_ = std::make_unique<SequenceEngine>(lines, clock, timers, player, *periodField_, *lengthField_,
-                                               *stepField_, *editor_);
-    files_ = std::make_unique<FileCommands>(*editor_, *dialogs);
+    fileButtons_ = new FileButtons(files_, *dialogs, this);
     connectControls();
     mirrorState();
-    engine_->startUp();
+    engine_.startUp();
 }
 
 MainWindow::~MainWindow() = default;
@@ -129,12 +128,11 @@ void MainWindow::buildOnOffPanel() {
 }
 
 void MainWindow::connectControls() {
-    SequenceEngine* engine = engine_.get();
-    FileCommands* files = files_.get();
-    editor_->onChange = [engine] { engine->sequenceChanged(); };
+    SequenceEngine* engine = &engine_;
+    FileButtons* files = fileButtons_;
     connect(engine, &SequenceEngine::stateChanged, this, &MainWindow::mirrorState);
-    files_->onCaption = [this](const QString& caption) { setWindowTitle(caption); };
-    files_->onLoadingChanged = [this] { mirrorState(); };
+    connect(&files_, &FileCommands::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&files_, &FileCommands::loadingChanged, this, &MainWindow::mirrorState);
 
     const auto onClick = [this](QAbstractButton* button, auto handler) {
         connect(button, &QAbstractButton::clicked, this, handler);
@@ -158,31 +156,30 @@ void MainWindow::connectControls() {
 }
 
 void MainWindow::mirrorState() {
-    onButton_->setChecked(engine_->onDown());
-    offButton_->setChecked(!engine_->onDown());
-    singleRunButton_->setChecked(engine_->singleRunDown());
-    loopRunButton_->setChecked(!engine_->singleRunDown());
-    storedSequenceButton_->setChecked(engine_->storedSequenceDown());
-    randomBitsButton_->setChecked(!engine_->storedSequenceDown());
-    const bool enabled = engine_->controlsEnabled();
+    onButton_->setChecked(engine_.onDown());
+    offButton_->setChecked(!engine_.onDown());
+    singleRunButton_->setChecked(engine_.singleRunDown());
+    loopRunButton_->setChecked(!engine_.singleRunDown());
+    storedSequenceButton_->setChecked(engine_.storedSequenceDown());
+    randomBitsButton_->setChecked(!engine_.storedSequenceDown());
+    const bool enabled = engine_.controlsEnabled();
     keypad_->setKeysEnabled(enabled);
     // A run locks these; About, Help and OFF stay usable.
     for (QToolButton* button : {highButton_, lowButton_, singleRunButton_, loopRunButton_,
                                 storedSequenceButton_, randomBitsButton_})
         button->setEnabled(enabled);
-    // A run locks the file buttons too. A load in progress is about to replace the editor's text:
-    // nothing may play or change it before. A run and a load never overlap (Open is locked during a
+    // A run locks the editor and the file buttons too. A load in progress is about to replace the editor's
+    // text: nothing may play or change it before. A run and a load never overlap (Open is locked during a
     // run, ON during a load).
-    const bool loading = files_->loading();
+    const bool loading = files_.loading();
     for (QToolButton* button : {newButton_, openButton_, saveButton_})
         button->setEnabled(enabled && !loading);
     onButton_->setEnabled(!loading);
-    if (enabled)
-        textEdit_->setEnabled(!loading);
+    textEdit_->setEnabled(enabled && !loading);
 }
 
 bool MainWindow::shutDownForClose() {
-    engine_->shutDown();
+    engine_.shutDown();
     return true;
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "DigitDisplay.h"
-#include "FileCommands.h"
+#include "FileButtons.h"
+#include "FileDialogs.h"
 #include "Glyphs.h"
 #include "InstrumentWindow.h"
 #include "Keypad.h"
-#include "QtSequenceEditor.h"
-#include "Seams.h"
 #include "SequenceEdit.h"
-#include "SequenceEngine.h"
+#include "SequenceModel.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -18,28 +17,23 @@
 namespace vorlen {
 
 // The sequence generator's main window: toolbar, sequence editor, the red t/l/s display, keypad and
-// OFF/ON. It builds the controls at their pixel positions, forwards every click to the engine and the
-// file buttons, and mirrors the engine's state onto its buttons.
+// OFF/ON: a view of the generator's model. It builds the controls at their pixel positions, draws the
+// model's rows, shows its document in the editor, forwards every click to the engine and the file
+// buttons, and mirrors the engine's state and the loading of a file onto its controls. Creating the
+// window opens the port (the engine's start-up); closing it runs the shutdown.
 class MainWindow : public InstrumentWindow {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 306;
     static constexpr int kClientHeight = 263;
 
-    // comPort: 1 or 2, for the caption. player: plays the runs on `lines`. dialogs: the file dialogs
-    // and error box; null for Qt's own.
-    MainWindow(int comPort, SerialLines& lines, const Clock& clock, TimerFactory& timers, LinePlayer& player,
-               FileDialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    // comPort: 1 or 2, for the caption. The model outlives the window. dialogs: the file dialogs and
+    // error box; null for Qt's own.
+    MainWindow(int comPort, SequenceModel& model, FileDialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    SequenceEngine& engine() { return *engine_; }
     const GlyphStrip& glyphs() const { return glyphs_; }
     SequenceEdit* textEdit() const { return textEdit_; }
-    // What a step draws into: the step row and the editor's highlight.
-    DigitField& stepField() { return *stepField_; }
-    QtSequenceEditor& sequenceEditor() { return *editor_; }
-    // What the file buttons run.
-    FileCommands& fileCommands() { return *files_; }
 
 protected:
     bool shutDownForClose() override;
@@ -52,6 +46,8 @@ private:
     void mirrorState();
 
     GlyphStrip glyphs_;
+    SequenceEngine& engine_;
+    FileCommands& files_;
     SequenceEdit* textEdit_ = nullptr;
     Keypad* keypad_ = nullptr;
     QToolButton* newButton_ = nullptr;
@@ -74,9 +70,7 @@ private:
     std::unique_ptr<DigitField> lengthField_;
     std::unique_ptr<DigitField> stepField_;
     std::unique_ptr<FileDialogs> ownDialogs_;
-    std::unique_ptr<QtSequenceEditor> editor_;
-    std::unique_ptr<SequenceEngine> engine_;
-    std::unique_ptr<FileCommands> files_;
+    FileButtons* fileButtons_ = nullptr;
 };
 
 } // namespace vorlen

@@ -1,7 +1,5 @@
 #include "SequenceEdit.h"
 
-#include "SequenceFile.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -26,7 +24,8 @@ bool typable(const QString& text) {
 
 } // namespace
 
-SequenceEdit::SequenceEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+SequenceEdit::SequenceEdit(SequenceDocument& document, QWidget* parent)
+    : QAbstractScrollArea(parent), document_(document) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -34,53 +33,19 @@ SequenceEdit::SequenceEdit(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
     layoutRows();
-}
-
-void SequenceEdit::setPlainText(const QString& text) {
-    setText(EditorText(toEditorLineBreaks(text)));
-}
-
-void SequenceEdit::setText(EditorText text) {
-    text_ = std::move(text);
-    anchor_ = caret_ = 0;
-    modified_ = false;
-    textReplaced();
-}
-
-bool SequenceEdit::insertText(const QString& text) {
-    const QString lines = toEditorLineBreaks(text);
-    if (text_.size() - (selectionEnd() - selectionStart()) + lines.size() > SequenceFile::maxCharacters)
-        return false;
-    replaceSelection(lines);
-    return true;
-}
-
-void SequenceEdit::replaceSelection(QStringView with) {
-    const qsizetype start = selectionStart();
-    text_.replace(start, selectionEnd() - start, with);
-    anchor_ = caret_ = start + with.size();
-    modified_ = true;
-    textReplaced();
+    connect(&document_, &SequenceDocument::textChanged, this, &SequenceEdit::textReplaced);
+    connect(&document_, &SequenceDocument::selectionChanged, this, &SequenceEdit::selectionMoved);
 }
 
 void SequenceEdit::textReplaced() {
     layoutRows();
+    selectionMoved();
+}
+
+void SequenceEdit::selectionMoved() {
     ensureCaretVisible();
     restartBlink();
     viewport()->update();
-    emit textChanged();
-}
-
-void SequenceEdit::setSelection(qsizetype anchor, qsizetype caret) {
-    anchor_ = std::clamp<qsizetype>(anchor, 0, text_.size());
-    caret_ = std::clamp<qsizetype>(caret, 0, text_.size());
-    ensureCaretVisible();
-    restartBlink();
-    viewport()->update();
-}
-
-QString SequenceEdit::selectedText() const {
-    return text_.text().mid(selectionStart(), selectionEnd() - selectionStart());
 }
 
 void SequenceEdit::layoutRows() {
@@ -90,12 +55,12 @@ void SequenceEdit::layoutRows() {
     ascent_ = qRound(metrics.ascent());
     columns_ =
         std::max<qsizetype>(1, static_cast<qsizetype>((viewport()->width() - 2 * kMargin) / charWidth_));
-    const qsizetype lines = text_.lineCount();
+    const qsizetype lines = text().lineCount();
     lineRows_.resize(static_cast<std::size_t>(lines) + 1);
     qsizetype rows = 0;
     for (qsizetype line = 0; line < lines; ++line) {
         lineRows_[static_cast<std::size_t>(line)] = rows;
-        const qsizetype length = text_.lineEnd(line) - text_.lineStart(line);
+        const qsizetype length = text().lineEnd(line) - text().lineStart(line);
         rows += std::max<qsizetype>(1, (length + columns_ - 1) / columns_);
     }
     lineRows_.back() = rows;
@@ -117,16 +82,16 @@ SequenceEdit::Row SequenceEdit::row(qsizetype index) const {
     const qsizetype line =
         std::upper_bound(lineRows_.begin(), lineRows_.end() - 1, index) - lineRows_.begin() - 1;
     const qsizetype start =
-        text_.lineStart(line) + (index - lineRows_[static_cast<std::size_t>(line)]) * columns_;
-    return {line, start, std::min(start + columns_, text_.lineEnd(line))};
+        text().lineStart(line) + (index - lineRows_[static_cast<std::size_t>(line)]) * columns_;
+    return {line, start, std::min(start + columns_, text().lineEnd(line))};
 }
 
 qsizetype SequenceEdit::rowOf(qsizetype position) const {
-    const qsizetype line = text_.lineOf(position);
+    const qsizetype line = text().lineOf(position);
     const auto first = lineRows_[static_cast<std::size_t>(line)];
     const auto last = lineRows_[static_cast<std::size_t>(line) + 1] - 1;
     // The end of a full row that ends its line stays on that row.
-    return std::min(first + (position - text_.lineStart(line)) / columns_, last);
+    return std::min(first + (position - text().lineStart(line)) / columns_, last);
 }
 
 qsizetype SequenceEdit::positionAt(QPoint point) const {
@@ -138,12 +103,12 @@ qsizetype SequenceEdit::positionAt(QPoint point) const {
 }
 
 void SequenceEdit::moveCaret(qsizetype position, bool keepAnchor) {
-    setSelection(keepAnchor ? anchor_ : position, position);
+    document_.setSelection(keepAnchor ? document_.anchor() : position, position);
 }
 
 void SequenceEdit::ensureCaretVisible() {
     QScrollBar* bar = verticalScrollBar();
-    const qsizetype caretRow = rowOf(caret_);
+    const qsizetype caretRow = rowOf(document_.caret());
     if (caretRow < bar->value())
         bar->setValue(static_cast<int>(caretRow));
     else if (caretRow >= bar->value() + visibleRows())
@@ -172,11 +137,11 @@ void SequenceEdit::paintEvent(QPaintEvent*) {
         const Row r = row(index);
         const int top = kMargin + static_cast<int>(index - first) * rowHeight_;
         // A selected line break shows as one selected cell after its line.
-        const bool breakSelected = r.end == text_.lineEnd(r.line) && r.line + 1 < text_.lineCount() &&
+        const bool breakSelected = r.end == text().lineEnd(r.line) && r.line + 1 < text().lineCount() &&
                                    selStart <= r.end && r.end < selEnd;
         const qsizetype from = std::clamp(selStart, r.start, r.end) - r.start;
         const qsizetype to = std::clamp(selEnd, r.start, r.end) - r.start + (breakSelected ? 1 : 0);
-        const QStringView chars = QStringView(text_.text()).mid(r.start, r.end - r.start);
+        const QStringView chars = QStringView(text().text()).mid(r.start, r.end - r.start);
         const auto draw = [&](qsizetype begin, qsizetype end, QPalette::ColorRole role) {
             if (begin >= end || begin >= chars.size())
                 return;
@@ -197,10 +162,10 @@ void SequenceEdit::paintEvent(QPaintEvent*) {
         }
     }
     if (caretShown_) {
-        const qsizetype caretRow = rowOf(caret_);
+        const qsizetype caretRow = rowOf(document_.caret());
         if (caretRow >= first && caretRow < last) {
             const int top = kMargin + static_cast<int>(caretRow - first) * rowHeight_;
-            const qreal left = x(caret_ - row(caretRow).start);
+            const qreal left = x(document_.caret() - row(caretRow).start);
             painter.fillRect(QRectF(left, top, 1, rowHeight_), colours.color(QPalette::Text));
         }
     }
@@ -260,16 +225,16 @@ void SequenceEdit::mouseReleaseEvent(QMouseEvent* event) {
 
 void SequenceEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty())
-        insertText(event->commitString());
+        document_.insertText(event->commitString());
     event->accept();
 }
 
 QVariant SequenceEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     if (query == Qt::ImCursorRectangle) {
-        const qsizetype caretRow = rowOf(caret_);
+        const qsizetype caretRow = rowOf(document_.caret());
         const int top = kMargin + static_cast<int>(caretRow - verticalScrollBar()->value()) * rowHeight_;
-        const auto left =
-            static_cast<int>(kMargin + static_cast<qreal>(caret_ - row(caretRow).start) * charWidth_);
+        const auto left = static_cast<int>(
+            kMargin + static_cast<qreal>(document_.caret() - row(caretRow).start) * charWidth_);
         return QRect(left, top, 1, rowHeight_);
     }
     return QAbstractScrollArea::inputMethodQuery(query);
@@ -282,30 +247,30 @@ void SequenceEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SequenceEdit::handleMoveKey(QKeyEvent* event) {
-    const qsizetype caretRow = rowOf(caret_);
+    const qsizetype caretRow = rowOf(document_.caret());
     const Row here = row(caretRow);
     const auto rowMove = [&](qsizetype rows) {
         const qsizetype target = std::clamp<qsizetype>(caretRow + rows, 0, rowCount() - 1);
         if (target == caretRow)
             return rows < 0 ? here.start : here.end;
         const Row there = row(target);
-        return std::min(there.start + (caret_ - here.start), there.end);
+        return std::min(there.start + (document_.caret() - here.start), there.end);
     };
     const qsizetype page = visibleRows();
     // The end of a row its line goes on from is before its last character: the position after it is
     // the start of the next row.
-    const qsizetype rowEnd = here.end < text_.lineEnd(here.line) ? here.end - 1 : here.end;
+    const qsizetype rowEnd = here.end < text().lineEnd(here.line) ? here.end - 1 : here.end;
     struct Move {
         QKeySequence::StandardKey plain;
         QKeySequence::StandardKey select;
         qsizetype to;
     };
-    const bool collapse = anchor_ != caret_;
+    const bool collapse = document_.anchor() != document_.caret();
     const Move moves[] = {
         {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar,
-         collapse ? selectionEnd() : std::min(caret_ + 1, text_.size())},
+         collapse ? selectionEnd() : std::min(document_.caret() + 1, text().size())},
         {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
-         collapse ? selectionStart() : std::max<qsizetype>(caret_ - 1, 0)},
+         collapse ? selectionStart() : std::max<qsizetype>(document_.caret() - 1, 0)},
         {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, rowMove(1)},
         {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, rowMove(-1)},
         {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, rowMove(page)},
@@ -313,7 +278,7 @@ bool SequenceEdit::handleMoveKey(QKeyEvent* event) {
         {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, here.start},
         {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, rowEnd},
         {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, 0},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, text_.size()},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, text().size()},
     };
     for (const Move& move : moves) {
         if (event->matches(move.plain)) {
@@ -322,46 +287,48 @@ bool SequenceEdit::handleMoveKey(QKeyEvent* event) {
         }
         if (event->matches(move.select)) {
             // A selection grows from where the caret is, character by character.
-            const qsizetype to =
-                move.plain == QKeySequence::MoveToNextChar       ? std::min(caret_ + 1, text_.size())
-                : move.plain == QKeySequence::MoveToPreviousChar ? std::max<qsizetype>(caret_ - 1, 0)
-                                                                 : move.to;
+            const qsizetype to = move.plain == QKeySequence::MoveToNextChar
+                                     ? std::min(document_.caret() + 1, text().size())
+                                 : move.plain == QKeySequence::MoveToPreviousChar
+                                     ? std::max<qsizetype>(document_.caret() - 1, 0)
+                                     : move.to;
             moveCaret(to, true);
             return true;
         }
     }
     if (event->matches(QKeySequence::SelectAll)) {
-        setSelection(0, text_.size());
+        document_.setSelection(0, text().size());
         return true;
     }
     return false;
 }
 
 bool SequenceEdit::handleEditKey(QKeyEvent* event) {
-    const bool selected = anchor_ != caret_;
+    const qsizetype caret = document_.caret();
+    const bool selected = document_.anchor() != caret;
     if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
         if (selected)
             QGuiApplication::clipboard()->setText(selectedText());
         if (selected && event->matches(QKeySequence::Cut))
-            replaceSelection({});
+            document_.replaceSelection({});
         return true;
     }
     if (event->matches(QKeySequence::Paste)) {
-        insertText(QGuiApplication::clipboard()->text());
+        document_.insertText(QGuiApplication::clipboard()->text());
         return true;
     }
     if (event->key() == Qt::Key_Backspace || event->matches(QKeySequence::Delete)) {
         if (!selected) {
             const bool back = event->key() == Qt::Key_Backspace;
-            if ((back && caret_ == 0) || (!back && caret_ == text_.size()))
+            if ((back && caret == 0) || (!back && caret == text().size()))
                 return true;
-            anchor_ = back ? caret_ - 1 : caret_ + 1;
+            document_.setSelection(back ? caret - 1 : caret + 1, caret);
         }
-        replaceSelection({});
+        document_.replaceSelection({});
         return true;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        insertText(QStringLiteral("\n"));
+        document_.insertText(QStringLiteral("\n"));
         return true;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
@@ -369,7 +336,7 @@ bool SequenceEdit::handleEditKey(QKeyEvent* event) {
     const bool command =
         modifiers == Qt::ControlModifier || modifiers == Qt::AltModifier || modifiers == Qt::MetaModifier;
     if (!command && typable(event->text())) {
-        insertText(event->text());
+        document_.insertText(event->text());
         return true;
     }
     return false;

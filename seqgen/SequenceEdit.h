@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorText.h"
+#include "SequenceDocument.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -9,38 +10,28 @@
 namespace vorlen {
 
 // The sequence editor: a plain-text box in a fixed-pitch font that wraps a line anywhere at the box's
-// width. It lays out and paints only the rows in view, each from the line index of its EditorText,
-// so a sequence of millions of characters, on one line or on many, costs no more to show, scroll,
-// type into or highlight than a short one. Typing, the arrow and page keys, Home and End, the mouse,
-// selecting with Shift and the clipboard keys work as in any text box.
+// width, a view of a SequenceDocument, which holds the text and the selection; every edit goes
+// through the document, and whatever changes the document shows here. It lays out and paints only the rows in
+// view, each from the line index of its EditorText, so a sequence of millions of characters, on one line or
+// on many, costs no more to show, scroll, type into or highlight than a short one. Typing, the arrow and page
+// keys, Home and End, the mouse, selecting with Shift and the clipboard keys work as in any text box.
 class SequenceEdit : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit SequenceEdit(QWidget* parent = nullptr);
+    // `document` outlives the widget.
+    explicit SequenceEdit(SequenceDocument& document, QWidget* parent = nullptr);
 
-    QString toPlainText() const { return text_.text(); }
-    const EditorText& text() const { return text_; }
-    // Replaces the whole text (CR LF and a lone CR become line breaks); the caret goes to the start.
-    void setPlainText(const QString& text);
-    // The same with a text whose index is built already: the one cheap step of a load.
-    void setText(EditorText text);
-    void clear() { setText(EditorText()); }
-    // Inserts at the caret in place of the selection, as typed; false, and nothing changed, where the
-    // text would grow beyond SequenceFile::maxCharacters.
-    bool insertText(const QString& text);
-
-    // The selection runs from the anchor to the caret.
-    void setSelection(qsizetype anchor, qsizetype caret);
-    qsizetype selectionStart() const { return std::min(anchor_, caret_); }
-    qsizetype selectionEnd() const { return std::max(anchor_, caret_); }
-    QString selectedText() const;
-
-    bool isModified() const { return modified_; }
-    void setModified(bool modified) { modified_ = modified; }
-
-signals:
-    // The text changed: typed, pasted, cut, replaced or cleared.
-    void textChanged();
+    SequenceDocument& document() const { return document_; }
+    // The document's, as a text box offers them.
+    QString toPlainText() const { return document_.toPlainText(); }
+    const EditorText& text() const { return document_.text(); }
+    void setPlainText(const QString& text) { document_.setPlainText(text); }
+    void clear() { document_.clear(); }
+    void setSelection(qsizetype anchor, qsizetype caret) { document_.setSelection(anchor, caret); }
+    qsizetype selectionStart() const { return document_.selectionStart(); }
+    qsizetype selectionEnd() const { return document_.selectionEnd(); }
+    QString selectedText() const { return document_.selectedText(); }
+    bool isModified() const { return document_.isModified(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,8 +56,8 @@ private:
         qsizetype end;
     };
 
-    void replaceSelection(QStringView with);
     void textReplaced();
+    void selectionMoved();
     void layoutRows();
     qsizetype rowCount() const;
     Row row(qsizetype index) const;
@@ -79,16 +70,13 @@ private:
     bool handleEditKey(QKeyEvent* event);
     bool handleMoveKey(QKeyEvent* event);
 
-    EditorText text_;
+    SequenceDocument& document_;
     // The first row of each line; rows follow from the line lengths and the columns.
     std::vector<qsizetype> lineRows_{0};
     qsizetype columns_ = 1;
     qreal charWidth_ = 1;
     int rowHeight_ = 1;
     int ascent_ = 0;
-    qsizetype anchor_ = 0;
-    qsizetype caret_ = 0;
-    bool modified_ = false;
     bool caretShown_ = false;
     QBasicTimer blink_;
 };

@@ -5,7 +5,7 @@
 namespace vorlen {
 
 // The sequence editor as the run engine sees it. The engine reads the whole text only when a run
-// starts (the editor is disabled while a run is on), never once per step; a change of the text costs
+// starts (the editor is locked while a run is on), never once per step; a change of the text costs
 // it the length alone, so a key typed into a sequence of megabytes costs what the key changed.
 class SequenceEditor {
 public:
@@ -17,7 +17,6 @@ public:
     // Highlights `length` characters from `start`, counted in plainText(); a range reaching past the
     // end is cut there, so selecting at the end highlights nothing.
     virtual void setSelection(qsizetype start, qsizetype length) = 0;
-    virtual void setEnabled(bool enabled) = 0;
 };
 
 } // namespace vorlen

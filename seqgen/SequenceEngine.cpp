@@ -77,7 +77,6 @@ void SequenceEngine::turnOn() {
                                      : randomSteps(randomState_, period));
     }
     indicator_.start();
-    editor_.setEnabled(false);
     setControlsLocked(true);
 }
 
@@ -85,7 +84,6 @@ void SequenceEngine::turnOff() {
     stopRun();
     indicator_.stop();
     lines_.setIndicator(true);
-    editor_.setEnabled(true);
     stepCounter_.setText(QStringLiteral("0"));
     editor_.setSelection(0, 0);
     lines_.setSignal(false);
@@ -115,7 +113,6 @@ void SequenceEngine::takePlayedStep(std::uint64_t tag) {
         lines_.setIndicator(true);
         running_ = false;
         indicator_.stop();
-        editor_.setEnabled(true);
         setControlsLocked(false);
     }
     editor_.setSelection(static_cast<qsizetype>(step.counter) - 1, 1);

@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "RealSeams.h"
 #include "SequenceEdit.h"
+#include "SequenceModel.h"
 #include "SystemLinePlayer.h"
 #include "TtyLines.h"
 
@@ -18,13 +19,15 @@ int main(int argc, char** argv) {
         TtyLines lines(QStringLiteral(SERIAL_DEVICE), QStringLiteral(LOCK_DIRECTORY),
                        vorlen::kInstrument.dtrOnOpen);
         SystemLinePlayer timed(lines, seams);
-        vorlen::MainWindow mainWindow(INSTRUMENT_PORT, lines, seams.clock, seams.timers, timed.player);
+        vorlen::SequenceModel model(lines, seams.clock, seams.timers, timed.player);
+        // Its two views: the windows, created in this order, all hidden but the main window, and kept
+        // until the program ends; and the bus.
+        vorlen::MainWindow mainWindow(INSTRUMENT_PORT, model);
         AboutWindow aboutWindow(INSTRUMENT_PORT, vorlen::kInstrument);
         HelpWindow helpWindow(INSTRUMENT_PORT, vorlen::kInstrument);
         BusContext bus;
-        new GeneratorAdaptor(bus, mainWindow.engine(), vorlen::loadingReason(mainWindow.fileCommands()));
-        new vorlen::BusAdaptor(bus, mainWindow.engine(), mainWindow.fileCommands(),
-                               mainWindow.sequenceEditor());
+        new GeneratorAdaptor(bus, model.engine, vorlen::loadingReason(model.files));
+        new vorlen::BusAdaptor(bus, model);
         bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
         bus.serve(QDBusConnection::sessionBus(), QString::fromUtf8(vorlen::kInstrument.name),
                   INSTRUMENT_PORT);

@@ -50,13 +50,15 @@ public:
 // The window as the program shows it, on recording lines, with a line player and no timing thread.
 struct ShownWindow {
     ShownWindow(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& gui)
-        : lines(clock), player(lines, clock, waiter, gui), form(1, lines, clock, timers, player, &dialogs) {
+        : lines(clock), player(lines, clock, waiter, gui), model(lines, clock, timers, player),
+          form(1, model, &dialogs) {
         form.show();
         QCoreApplication::processEvents();
     }
     RecordingLines lines;
     SystemInterruptibleWaiter waiter;
     LinePlayer player;
+    vorlen::SequenceModel model;
     FixedDialogs dialogs;
     vorlen::MainWindow form;
 };
@@ -78,12 +80,13 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue
     waiter.traceInto(&trace);
     LinePlayer player(lines, clock, waiter, gui);
     TimingThread timing(player, waiter);
+    vorlen::SequenceModel model(lines, clock, timers, player);
     FixedDialogs dialogs;
-    vorlen::MainWindow form(1, lines, clock, timers, player, &dialogs);
+    vorlen::MainWindow form(1, model, &dialogs);
     form.show();
     form.textEdit()->setPlainText(QStringLiteral("01"));
-    form.engine().selectLoopRun();
-    typeOnKeypad(form.engine(), static_cast<unsigned long long>(periodMs));
+    model.engine.selectLoopRun();
+    typeOnKeypad(model.engine, static_cast<unsigned long long>(periodMs));
     QCoreApplication::processEvents();
 
     // The grid starts where the engine put the first step, after its own work on ON.
@@ -97,7 +100,7 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue
     const Nanos start = clock.monotonic();
     const Nanos cpuAtStart = timing.cpuTime();
     const Nanos stealAtStart = bench::stealTime();
-    form.engine().turnOn();
+    model.engine.turnOn();
     QEventLoop loop;
     QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(duration), &loop,
                        &QEventLoop::quit);
@@ -106,7 +109,7 @@ void stepTiming(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue
     const Nanos steal = bench::stealTime() - stealAtStart;
     const double cpu = cpuPercent(timing.cpuTime() - cpuAtStart, stop - start);
     const ThreadScheduling scheduling = schedulingOf(timing);
-    form.engine().turnOff();
+    model.engine.turnOff();
 
     std::vector<bench::Edge> edges;
     for (const auto& e : lines.events())
@@ -146,10 +149,10 @@ void drawingCost(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueu
     vorlen::MainWindow& form = shown.form;
     form.textEdit()->setPlainText(editorText);
     QCoreApplication::processEvents();
-    vorlen::QtSequenceEditor& editor = form.sequenceEditor();
+    vorlen::DocumentEditor& editor = shown.model.editor;
     const qsizetype length = editor.plainText().size();
-    DigitField& step = form.stepField();
-    editor.setEnabled(false);
+    ShownField& step = shown.model.stepField;
+    form.textEdit()->setEnabled(false);
 
     // Steps go through the text in order, as a run does.
     const auto draw = [&](int i) {
@@ -201,7 +204,7 @@ void loadTime(const SystemClock& clock, SystemTimerFactory& timers, QtGuiQueue& 
     opened.start();
     const std::optional<std::chrono::milliseconds> gap =
         longestEventLoopGap([&] { form.findChild<QAbstractButton*>(QStringLiteral("ToolButton3"))->click(); },
-                            [&] { return !form.fileCommands().loading(); }, 60s);
+                            [&] { return !shown.model.files.loading(); }, 60s);
     if (!gap) {
         std::printf("open of %s did not end within 60 s\n", label);
         return;
@@ -222,8 +225,8 @@ void setSequenceTime(const SystemClock& clock, SystemTimerFactory& timers, QtGui
     QElapsedTimer set;
     set.start();
     const QString editorText = vorlen::toEditorLineBreaks(text);
-    form.sequenceEditor().setEditorText(vorlen::EditorText(editorText),
-                                        vorlen::SequenceText(QStringView(editorText)));
+    shown.model.document.setText(vorlen::EditorText(editorText),
+                                 vorlen::SequenceText(QStringView(editorText)));
     QCoreApplication::processEvents();
     std::printf("SetSequence of %-27s: %7.1f ms   a key after it %6.1f ms\n", label,
                 static_cast<double>(set.nsecsElapsed()) / 1e6, keyMs(form));

@@ -6,7 +6,7 @@
 #include <functional>
 
 // The sequence editor for engine tests: holds the text as the engine sees it (CR LF line breaks),
-// records the highlight and the enabled flag, and counts how often the engine reads it.
+// records the highlight, and counts how often the engine reads it.
 class SimEditor final : public vorlen::SequenceEditor {
 public:
     QString plainText() const override {
@@ -18,7 +18,6 @@ public:
         selectionStart = std::clamp<qsizetype>(start, 0, text.size());
         selectionLength = std::clamp<qsizetype>(length, 0, text.size() - selectionStart);
     }
-    void setEnabled(bool e) override { enabled = e; }
 
     // Replaces the text as typing or loading would, and reports the change.
     void type(const QString& newText) {
@@ -31,7 +30,6 @@ public:
     QString text;
     qsizetype selectionStart = 0;
     qsizetype selectionLength = 0;
-    bool enabled = true;
     mutable int reads = 0;
     std::function<void()> onChange;
 };

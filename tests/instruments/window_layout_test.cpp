@@ -41,6 +41,7 @@ struct Rig : VirtualRig {
     std::optional<pulmark::WaveModel> pulmark;
     std::optional<lunnick::PeriodModel> lunnick;
     std::optional<brenlo::MeterModel> brenlo;
+    std::optional<vorlen::SequenceModel> vorlen;
 };
 
 std::unique_ptr<QWidget> pulmarkWindow(Rig& r) {
@@ -105,29 +106,31 @@ void addKeypad(std::vector<Element>& to, const std::string& in, int top) {
 }
 
 Layout vorlenMain() {
-    Layout l{
-        "vorlen_main",
-        [](Rig& r) { return std::make_unique<vorlen::MainWindow>(1, r.lines, r.time, r.time, r.player); },
-        {306, 263},
-        {{"toolbar", "ToolBar1", 0, "", {0, 0}, {-1, 26}},
-         {"sequence editor", "RichEdit1", 0, "", {0, 28}, {305, 109}},
-         {"display frame", "Panel1", 0, "", {0, 140}, {194, 93}},
-         {"black panel", "Panel3", 0, "display frame", {4, 4}, {186, 85}},
-         {"keypad panel", "Panel2", 0, "", {200, 140}, {105, 122}},
-         {"ON/OFF panel", "Panel4", 0, "", {0, 236}, {194, 26}},
-         {"OFF", "SpeedButton2", 0, "ON/OFF panel", {24, 4}, {58, 17}},
-         {"ON", "SpeedButton1", 0, "ON/OFF panel", {112, 4}, {58, 17}}},
-        {{"ToolButton2", "Nowy"},
-         {"ToolButton3", "Otwórz"},
-         {"ToolButton4", "Zapisz"},
-         {"ToolButton6", "Ustaw na wyjściu stan wysoki"},
-         {"ToolButton7", "Ustaw na wyjściu stan niski"},
-         {"ToolButton9", "Praca sekwencyjna"},
-         {"ToolButton10", "Praca w pętli"},
-         {"ToolButton12", "Sekwencja zapisana"},
-         {"ToolButton13", "Sekwencja losowa"},
-         {"ToolButton15", "O Programie..."},
-         {"ToolButton16", "Pomoc"}}};
+    Layout l{"vorlen_main",
+             [](Rig& r) {
+                 return std::make_unique<vorlen::MainWindow>(
+                     1, r.vorlen.emplace(r.lines, r.time, r.time, r.player));
+             },
+             {306, 263},
+             {{"toolbar", "ToolBar1", 0, "", {0, 0}, {-1, 26}},
+              {"sequence editor", "RichEdit1", 0, "", {0, 28}, {305, 109}},
+              {"display frame", "Panel1", 0, "", {0, 140}, {194, 93}},
+              {"black panel", "Panel3", 0, "display frame", {4, 4}, {186, 85}},
+              {"keypad panel", "Panel2", 0, "", {200, 140}, {105, 122}},
+              {"ON/OFF panel", "Panel4", 0, "", {0, 236}, {194, 26}},
+              {"OFF", "SpeedButton2", 0, "ON/OFF panel", {24, 4}, {58, 17}},
+              {"ON", "SpeedButton1", 0, "ON/OFF panel", {112, 4}, {58, 17}}},
+             {{"ToolButton2", "Nowy"},
+              {"ToolButton3", "Otwórz"},
+              {"ToolButton4", "Zapisz"},
+              {"ToolButton6", "Ustaw na wyjściu stan wysoki"},
+              {"ToolButton7", "Ustaw na wyjściu stan niski"},
+              {"ToolButton9", "Praca sekwencyjna"},
+              {"ToolButton10", "Praca w pętli"},
+              {"ToolButton12", "Sekwencja zapisana"},
+              {"ToolButton13", "Sekwencja losowa"},
+              {"ToolButton15", "O Programie..."},
+              {"ToolButton16", "Pomoc"}}};
     addCells(l.elements, "black panel", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 4);
     addCells(l.elements, "black panel", {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 31);
     addCells(l.elements, "black panel", {21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 58);

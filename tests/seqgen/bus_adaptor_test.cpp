@@ -1,5 +1,6 @@
 // The sequence generator driven through its bus adaptor, as a script would: on a private session
-// bus, the window on simulated lines and virtual time, the client a second connection of this process.
+// bus, the model (and the window beside it) on simulated lines and virtual time, the client a second
+// connection of this process.
 
 #include "BusAdaptor.h"
 #include "BusContext.h"
@@ -36,32 +37,44 @@ public:
     QStringList boxes;
 };
 
+// The model and its adaptor on the bus; with the main window beside them, as the program has them, where
+// a test looks at the window too. Without it, the model starts up on its own.
 struct Instrument : VirtualRig {
-    Instrument() {
+    explicit Instrument(bool withWindow = true) : window(startUp(withWindow)) {
+        if (window)
+            probe = std::make_unique<PanelProbe>(PanelProbe(*window, window->glyphs())
+                                                     .withFixed(dots::t, kRed, u't')
+                                                     .withFixed(dots::equals, kRed, u'=')
+                                                     .withFixed(dots::l, kRed, u'l')
+                                                     .withFixed(dots::s, kRed, u's')
+                                                     .withFixed(dots::blank, kRed, u'_'));
         EXPECT_TRUE(
             context.serve(bus.connect(QStringLiteral("vorlen-instrument")), QStringLiteral("Vorlen"), 1));
     }
-    QString period() const { return probe.cells(3, 10); }
-    QString length() const { return probe.cells(14, 20); }
-    QString step() const { return probe.cells(24, 30); }
-    bool down(const char* name) const { return probe.find<QAbstractButton>(name)->isChecked(); }
-    std::string caption() const { return window.windowTitle().toStdString(); }
+    QString period() const { return probe->cells(3, 10); }
+    QString length() const { return probe->cells(14, 20); }
+    QString step() const { return probe->cells(24, 30); }
+    bool down(const char* name) const { return probe->find<QAbstractButton>(name)->isChecked(); }
+    std::string caption() const { return window->windowTitle().toStdString(); }
 
+    vorlen::SequenceModel model{lines, time, time, player};
     NoDialogs dialogs;
-    vorlen::MainWindow window{1, lines, time, time, player, &dialogs};
-    PanelProbe probe = PanelProbe(window, window.glyphs())
-                           .withFixed(dots::t, kRed, u't')
-                           .withFixed(dots::equals, kRed, u'=')
-                           .withFixed(dots::l, kRed, u'l')
-                           .withFixed(dots::s, kRed, u's')
-                           .withFixed(dots::blank, kRed, u'_');
+    std::unique_ptr<vorlen::MainWindow> window;
+    std::unique_ptr<PanelProbe> probe;
     PrivateBus bus;
     BusContext context;
-    vorlen::BusAdaptor* adaptor =
-        new vorlen::BusAdaptor(context, window.engine(), window.fileCommands(), window.sequenceEditor());
+    vorlen::BusAdaptor* adaptor = new vorlen::BusAdaptor(context, model);
     BusClient script{bus.connect(QStringLiteral("vorlen-script")),
                      QStringLiteral("org.benchinstruments.Vorlen.COM1"),
                      QStringLiteral("org.benchinstruments.Vorlen")};
+
+private:
+    std::unique_ptr<vorlen::MainWindow> startUp(bool withWindow) {
+        if (withWindow)
+            return std::make_unique<vorlen::MainWindow>(1, model, &dialogs);
+        model.engine.startUp();
+        return nullptr;
+    }
 };
 
 struct SetterCase {
@@ -83,7 +96,7 @@ class SequenceBusSetters : public testing::TestWithParam<SetterCase> {};
 TEST_P(SequenceBusSetters, SetAsTypedOrRefusedWithNothingChanged) {
     const SetterCase& c = GetParam();
     Instrument i;
-    i.window.textEdit()->setPlainText(QStringLiteral("01"));
+    i.window->textEdit()->setPlainText(QStringLiteral("01"));
 
     EXPECT_EQ(i.script.callError(QString::fromLatin1(c.method), {c.argument}), c.error);
     EXPECT_EQ(i.script.property(QString::fromLatin1(c.property)), c.value);
@@ -205,11 +218,11 @@ TEST(SequenceBus, FilesAsTheToolbarsButtonsWithAPathForTheDialogAndNoBox) {
 // Announcing the sequence keeps no copy of the editor's text: with one, the next key would copy the whole
 // text, and a key in a sequence of megabytes would hold the window up.
 TEST(SequenceBus, AnnouncingTheSequenceLeavesTheEditorsTextUnshared) {
-    Instrument i;
+    Instrument i(false);
     for (const QString& text : {QStringLiteral("0110"), QStringLiteral("01101")}) {
         ASSERT_EQ(i.script.callError("SetSequence", {text}), ok);
         EXPECT_TRUE(waitFor([&] { return i.script.lastAnnounced("Sequence") == text; }));
-        EXPECT_TRUE(i.window.textEdit()->text().text().isDetached());
+        EXPECT_TRUE(i.model.document.text().text().isDetached());
     }
 }
 
@@ -267,7 +280,7 @@ TEST(SequenceBus, OnAndTheFileCallsAreBusyWhileAFileLoads) {
         QStringLiteral("org.benchinstruments.Vorlen"), QStringLiteral("Open"));
     open.setArguments({path});
     QDBusPendingCall opening = connection.asyncCall(open);
-    ASSERT_TRUE(waitFor([&] { return i.window.fileCommands().loading(); }));
+    ASSERT_TRUE(waitFor([&] { return i.model.files.loading(); }));
 
     const std::pair<const char*, QVariantList> busy[] = {{"On", {}},
                                                          {"New", {}},
@@ -276,7 +289,7 @@ TEST(SequenceBus, OnAndTheFileCallsAreBusyWhileAFileLoads) {
                                                          {"SetSequence", {QStringLiteral("1")}}};
     for (const auto& [method, arguments] : busy)
         EXPECT_EQ(i.script.callError(method, arguments), kBusy) << method;
-    EXPECT_TRUE(i.window.fileCommands().loading()) << "the load outlasted the calls";
+    EXPECT_TRUE(i.model.files.loading()) << "the load outlasted the calls";
     EXPECT_FALSE(i.script.property("Running").toBool());
 
     ASSERT_TRUE(waitFor([&] { return opening.isFinished(); }, 30000));
@@ -311,8 +324,8 @@ TEST(SequenceBus, EveryCallIsBusyWhileAModalDialogIsOpen) {
         QApplication::activeModalWidget()->close();
     });
     // The error box the file buttons show, as the program shows it.
-    vorlen::QtFileDialogs(&i.window).showError(QStringLiteral("Vorlen"),
-                                               QStringLiteral("Cannot open file x."));
+    vorlen::QtFileDialogs(i.window.get())
+        .showError(QStringLiteral("Vorlen"), QStringLiteral("Cannot open file x."));
 
     ASSERT_EQ(errors.size(), std::size(calls));
     for (std::size_t k = 0; k < errors.size(); ++k)

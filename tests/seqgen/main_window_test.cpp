@@ -50,8 +50,9 @@ private:
 const QColor kRed(255, 0, 0);
 
 struct Window : VirtualRig {
+    vorlen::SequenceModel model{lines, time, time, player};
     ScriptedDialogs dialogs;
-    MainWindow form{1, lines, time, time, player, &dialogs};
+    MainWindow form{1, model, &dialogs};
     // The row letters are fixed red pictures; so is the blank cell after "l=" and "s=", read as '_'.
     PanelProbe probe = PanelProbe(form, form.glyphs())
                            .withFixed(dots::t, kRed, u't')
@@ -70,7 +71,7 @@ struct Window : VirtualRig {
     vorlen::SequenceEdit* editor() const { return find<vorlen::SequenceEdit>(QStringLiteral("RichEdit1")); }
     // A file opens beside the event loop; the toolbar's Open has ended once it is usable again.
     void waitForLoad() {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form.fileCommands().loading(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !model.files.loading(); }));
     }
     std::string caption() const { return form.windowTitle().toStdString(); }
 };
@@ -160,10 +161,10 @@ TEST(SequenceWindow, ModeButtonsStayRadioPairs) {
     w.click("ToolButton10");
     EXPECT_TRUE(w.down("ToolButton10"));
     EXPECT_FALSE(w.down("ToolButton9"));
-    EXPECT_FALSE(w.form.engine().singleRunDown());
+    EXPECT_FALSE(w.model.engine.singleRunDown());
     w.click("ToolButton13");
     EXPECT_FALSE(w.down("ToolButton12"));
-    EXPECT_FALSE(w.form.engine().storedSequenceDown());
+    EXPECT_FALSE(w.model.engine.storedSequenceDown());
     w.lines.clear();
     w.click("SpeedButton1");
     w.click("SpeedButton1"); // pressing the button that is down keeps it down
@@ -398,7 +399,7 @@ TEST_P(LargeSequences, OpenWithoutStallingTheWindow) {
             EXPECT_EQ(w.editor()->toPlainText(), QString("01")) << "nothing half-loaded";
             EXPECT_EQ(w.caption(), "Vorlen COM1");
         },
-        [&] { return !w.form.fileCommands().loading(); }, 30s);
+        [&] { return !w.model.files.loading(); }, 30s);
     ASSERT_TRUE(gap) << "the load never ended";
     if (!kSanitized) {
         EXPECT_LT(*gap, 250ms);

@@ -63,12 +63,13 @@ struct Box {
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(&edit, key, modifiers);
     }
-    SequenceEdit edit;
+    vorlen::SequenceDocument document;
+    SequenceEdit edit{document};
 };
 
 TEST(SequenceEdit, TypesDeletesAndMovesAsATextBox) {
     Box b;
-    QSignalSpy changed(&b.edit, &SequenceEdit::textChanged);
+    QSignalSpy changed(&b.document, &vorlen::SequenceDocument::textChanged);
     QTest::keyClicks(&b.edit, "0110");
     b.key(Qt::Key_Return);
     QTest::keyClicks(&b.edit, "11");

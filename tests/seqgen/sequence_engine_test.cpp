@@ -79,7 +79,6 @@ TEST(SequenceEngine, WorkedExampleSingleRun) {
     g.engine.turnOn();
     EXPECT_TRUE(g.engine.onDown());
     EXPECT_FALSE(g.engine.controlsEnabled());
-    EXPECT_FALSE(g.editor.enabled);
     g.time.advance(10s);
     EXPECT_EQ(timedTrace(g.lines), "1000:S0 1000:I1 "
                                    "2000:I0 "
@@ -92,7 +91,6 @@ TEST(SequenceEngine, WorkedExampleSingleRun) {
     EXPECT_EQ(g.engine.secondsDigit().text(), QString("7")); // the digit the last indicator tick sampled
     EXPECT_FALSE(g.engine.onDown());
     EXPECT_TRUE(g.engine.controlsEnabled());
-    EXPECT_TRUE(g.editor.enabled);
     EXPECT_FALSE(g.engine.running());
     EXPECT_FALSE(g.player.playing());
     EXPECT_FALSE(g.engine.indicatorTimer().isEnabled());
@@ -322,7 +320,6 @@ TEST(SequenceEngine, OffMidRunRestoresTheRestingStateAndTheNextRunStartsOver) {
     EXPECT_EQ(g.step.shown(), QString("      0"));
     EXPECT_FALSE(g.engine.onDown());
     EXPECT_TRUE(g.engine.controlsEnabled());
-    EXPECT_TRUE(g.editor.enabled);
     g.time.advance(5s);
     EXPECT_EQ(g.lines.trace(), "I1 S0");
     g.engine.turnOn();
