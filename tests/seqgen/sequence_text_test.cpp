@@ -1,4 +1,6 @@
+#include "DocumentEditor.h"
 #include "RowNames.h"
+#include "SequenceDocument.h"
 #include "SequenceText.h"
 
 #include <gtest/gtest.h>
@@ -40,3 +42,34 @@ INSTANTIATE_TEST_SUITE_P(SequenceText, SequenceTextRange,
                                          RangeCase{9, 1, 5, 5}, RangeCase{0, 0, 0, 0}, // past the end, empty
                                          RangeCase{1, 3, 1, 3}, RangeCase{0, 99, 0, 5}),
                          RowName());
+
+// The text a run reads is the document's own at every moment: the one a load handed over, already
+// while its change is told, and after any edit the edited one. A step's highlight lands on the
+// document's characters, where the editor and the bus see it; only a change of the text is a new
+// revision.
+TEST(SequenceDocument, TheRunReadsTheTextAsItIsNow) {
+    vorlen::SequenceDocument document;
+    vorlen::DocumentEditor editor(document);
+    std::vector<QString> toldRunText;
+    QObject::connect(&document, &vorlen::SequenceDocument::textChanged,
+                     [&] { toldRunText.push_back(editor.plainText()); });
+
+    const QString loaded = QStringLiteral("01\n1");
+    // The handed-over run text differs from the text's own on purpose: it is taken, not rebuilt.
+    document.setText(vorlen::EditorText(loaded), SequenceText(u"10\n0"));
+    EXPECT_EQ(toldRunText, std::vector<QString>{"10\r\n0"});
+    EXPECT_EQ(editor.sequenceLength(), 5);
+    const quint64 revision = document.revision();
+
+    editor.setSelection(4, 1); // after the CR LF
+    EXPECT_EQ(document.selectedText(), QString("1"));
+    EXPECT_EQ(document.revision(), revision);
+
+    document.setSelection(2, 2);
+    EXPECT_TRUE(document.insertText(QStringLiteral("0\r\n")));
+    EXPECT_EQ(document.toPlainText(), QString("010\n\n1"));
+    EXPECT_TRUE(document.isModified());
+    EXPECT_GT(document.revision(), revision);
+    EXPECT_EQ(toldRunText.back(), QString("010\r\n\r\n1"));
+    EXPECT_EQ(editor.sequenceLength(), editor.plainText().size());
+}
