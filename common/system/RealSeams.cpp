@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 #include <QTime>
+#include <QTimer>
 
 #include <cerrno>
 #include <ctime>
@@ -198,10 +199,20 @@ public:
         : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), task_(std::move(task)) {
         if (fd_ >= 0) {
             notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+            // While the gap lasts, the descriptor is not watched; a request made meanwhile leaves it
+            // readable, and the task runs as soon as it is watched again.
+            gap_.setSingleShot(true);
+            gap_.setTimerType(Qt::PreciseTimer);
+            gap_.setInterval(QtGuiQueue::kLeastGap);
+            QObject::connect(&gap_, &QTimer::timeout, [this] { notifier_->setEnabled(true); });
             QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
                 eventfd_t count = 0;
-                if (eventfd_read(fd_, &count) == 0 && task_)
-                    task_();
+                if (eventfd_read(fd_, &count) != 0 || !task_)
+                    return;
+                notifier_->setEnabled(false);
+                gap_.start();
+                // The task may destroy this wakeup.
+                task_();
             });
         }
     }
@@ -225,6 +236,7 @@ private:
     int fd_;
     std::function<void()> task_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer gap_;
     // Calls posted to it are dropped with it.
     QObject receiver_;
 };

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -89,6 +90,12 @@ private:
 // calls to one object are delivered in the order they were posted.
 class QtGuiQueue final : public GuiQueue {
 public:
+    // A wakeup's task runs at most once in this time, about as often as a screen is redrawn: the
+    // requests of a timing thread that plays a thousand steps a second are taken in batches, and the
+    // window draws what they changed once per batch. The first request after a quiet spell runs as
+    // soon as the GUI thread is free.
+    static constexpr std::chrono::milliseconds kLeastGap{15};
+
     void post(std::function<void()> task) override;
     // An eventfd watched by the event loop: a request is one write, which neither locks nor allocates.
     std::unique_ptr<GuiWakeup> wakeup(std::function<void()> task) override;

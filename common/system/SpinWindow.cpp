@@ -24,14 +24,37 @@ void SpinWindow::wokeLate(Nanos lateness) {
         follow(std::max(followed_, lateness));
         return;
     }
-    if (seenCount_ % kRelearn != 0)
-        return;
-    // All but the latest n·kBeyond/kRecent of the n wake-ups kept.
-    const std::size_t n = std::min(seenCount_, kRecent);
-    std::copy_n(recent_.begin(), n, scratch_.begin());
-    const auto at = scratch_.begin() + static_cast<std::ptrdiff_t>(n - 1 - n * kBeyond / kRecent);
-    std::nth_element(scratch_.begin(), at, scratch_.begin() + static_cast<std::ptrdiff_t>(n));
-    follow(Nanos(*at));
+    if (seenCount_ % kRelearn == 0)
+        follow(learn(std::min(seenCount_, kRecent)));
+}
+
+Nanos SpinWindow::learn(std::size_t count) {
+    // Only the latest wake-ups matter: the window covers at least the one before the latest `beyond`,
+    // and never the ones left to chance. They are sorted, latest last.
+    const std::size_t beyond = count * kBeyond / kRecent;
+    const std::size_t ignored = std::min(beyond, (count * kIgnored + kRecent - 1) / kRecent);
+    const std::size_t tail = beyond + 1;
+    const auto first = scratch_.begin();
+    const auto tailStart = first + static_cast<std::ptrdiff_t>(count - tail);
+    std::copy_n(recent_.begin(), count, first);
+    std::nth_element(first, tailStart, first + static_cast<std::ptrdiff_t>(count));
+    std::sort(tailStart, first + static_cast<std::ptrdiff_t>(count));
+    const auto kept = first + static_cast<std::ptrdiff_t>(count - ignored);
+    const auto least = first + static_cast<std::ptrdiff_t>(count - 1 - beyond);
+    // A window of w costs the run, over these wake-ups, how much each kept one beyond it came later
+    // than w. Going down from the latest kept one, find where that cost first exceeds what is
+    // afforded; between two wake-ups it grows by the number of them beyond for every nanosecond less.
+    const Nanos::rep afforded = kAffordedLoss.count() * static_cast<Nanos::rep>(count);
+    Nanos::rep sum = 0;
+    Nanos::rep outside = 0;
+    for (auto at = kept - 1; at > least; --at) {
+        sum += *at;
+        ++outside;
+        const Nanos::rep next = *(at - 1);
+        if (sum - outside * next > afforded)
+            return Nanos((sum - afforded + outside - 1) / outside);
+    }
+    return Nanos(*least);
 }
 
 void SpinWindow::follow(Nanos lateness) {

@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // The real timer under the Qt event loop: ticks arrive as events, a stopped timer stays quiet,
 // and re-setting what it already has is accepted. (Its rate is measured by the benchmarks.)
@@ -204,4 +206,39 @@ TEST(QtGuiQueue, AWakeupRunsItsTaskWithOrWithoutADescriptorLeft) {
         QCoreApplication::processEvents();
         EXPECT_EQ(runs, 1) << "a destroyed wakeup ran its task; descriptors left: " << descriptorsLeft;
     }
+}
+
+// A timing thread playing 1 ms steps asks for a wakeup a thousand times a second: the window takes
+// them in batches, one run per gap at most, and none is lost.
+TEST(QtGuiQueue, AWakeupRunsAtMostOncePerGapAndTakesTheRequestsMadeMeanwhile) {
+    QtGuiQueue gui;
+    std::vector<qint64> runsAt;
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<GuiWakeup> wakeup = gui.wakeup([&] { runsAt.push_back(clock.nsecsElapsed()); });
+    const auto runUntil = [&](std::size_t runs) {
+        QElapsedTimer guard;
+        guard.start();
+        while (runsAt.size() < runs && guard.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    };
+    std::thread([&] { wakeup->request(); }).join();
+    runUntil(1);
+    ASSERT_EQ(runsAt.size(), 1u);
+    // Three requests while the gap lasts come to one run, after it.
+    std::thread([&] {
+        for (int i = 0; i < 3; ++i)
+            wakeup->request();
+    }).join();
+    runUntil(2);
+    ASSERT_EQ(runsAt.size(), 2u);
+    // The gap starts just before the task runs, within the millisecond.
+    EXPECT_GE(runsAt[1] - runsAt[0],
+              std::chrono::nanoseconds(QtGuiQueue::kLeastGap - std::chrono::milliseconds(1)).count());
+    // Quiet from here: no request, no run.
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 3 * QtGuiQueue::kLeastGap.count())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    EXPECT_EQ(runsAt.size(), 2u);
 }
