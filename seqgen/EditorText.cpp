@@ -20,10 +20,6 @@ EditorText::EditorText(QString text) : text_(std::move(text)) {
     appendLineStarts(lineStarts_, text_, 0);
 }
 
-qsizetype EditorText::lineEnd(qsizetype line) const {
-    return line + 1 < lineCount() ? lineStart(line + 1) - 1 : text_.size();
-}
-
 qsizetype EditorText::lineOf(qsizetype position) const {
     return std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position) - lineStarts_.begin() - 1;
 }

@@ -23,7 +23,9 @@ public:
     qsizetype lineCount() const { return static_cast<qsizetype>(lineStarts_.size()); }
     qsizetype lineStart(qsizetype line) const { return lineStarts_[static_cast<std::size_t>(line)]; }
     // Where the line's characters end: at its '\n', or at the end of the text for the last line.
-    qsizetype lineEnd(qsizetype line) const;
+    qsizetype lineEnd(qsizetype line) const {
+        return line + 1 < lineCount() ? lineStart(line + 1) - 1 : text_.size();
+    }
     // The line holding `position` (0 to size()); a '\n' belongs to the line it ends.
     qsizetype lineOf(qsizetype position) const;
 

@@ -168,9 +168,9 @@ void MainWindow::mirrorState() {
     for (QToolButton* button : {highButton_, lowButton_, singleRunButton_, loopRunButton_,
                                 storedSequenceButton_, randomBitsButton_})
         button->setEnabled(enabled);
-    // A run locks the editor and the file buttons too. A load in progress is about to replace the editor's
-    // text: nothing may play or change it before. A run and a load never overlap (Open is locked during a
-    // run, ON during a load).
+    // A run locks the editor and the file buttons too. A load in progress is about to replace the
+    // editor's text: nothing may play or change it before. A run and a load never overlap (Open is
+    // locked during a run, ON during a load).
     const bool loading = files_.loading();
     for (QToolButton* button : {newButton_, openButton_, saveButton_})
         button->setEnabled(enabled && !loading);

@@ -10,11 +10,12 @@
 namespace vorlen {
 
 // The sequence editor: a plain-text box in a fixed-pitch font that wraps a line anywhere at the box's
-// width, a view of a SequenceDocument, which holds the text and the selection; every edit goes
-// through the document, and whatever changes the document shows here. It lays out and paints only the rows in
-// view, each from the line index of its EditorText, so a sequence of millions of characters, on one line or
-// on many, costs no more to show, scroll, type into or highlight than a short one. Typing, the arrow and page
-// keys, Home and End, the mouse, selecting with Shift and the clipboard keys work as in any text box.
+// width. It is a view of a SequenceDocument, which holds the text and the selection: every edit goes
+// through the document, and whatever changes the document shows here. It lays out and paints only the
+// rows in view, each from the line index of the document's EditorText, so a sequence of millions of
+// characters, on one line or on many, costs no more to show, scroll, type into or highlight than a
+// short one. Typing, the arrow and page keys, Home and End, the mouse, selecting with Shift and the
+// clipboard keys work as in any text box.
 class SequenceEdit : public QAbstractScrollArea {
     Q_OBJECT
 public:
