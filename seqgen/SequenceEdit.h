@@ -22,7 +22,6 @@ public:
     // `document` outlives the widget.
     explicit SequenceEdit(SequenceDocument& document, QWidget* parent = nullptr);
 
-    SequenceDocument& document() const { return document_; }
     // The document's, as a text box offers them.
     QString toPlainText() const { return document_.toPlainText(); }
     const EditorText& text() const { return document_.text(); }
