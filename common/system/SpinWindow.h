@@ -15,8 +15,8 @@
 // kBeyond of kRecent), and reaches further where the wake-ups beyond that, taken together, would cost
 // more than kAffordedLoss per wake-up on average; then a quarter more and a small margin. So a
 // machine that wakes late by milliseconds one time in a hundred (an idle virtual machine) is spun for,
-// and one that does so once in a thousand (a host that takes the processor away, which no spin could
-// help) is not: the latest kIgnored of kRecent are left to chance. A wake-up later than the window
+// and one that does so a few times in a thousand (a host that takes the processor away, which no spin
+// could help) is not: the latest kIgnored of kRecent are left to chance. A wake-up later than the window
 // costs one late edge: one late by no more than the player's bound is absorbed by its interval, a
 // later one starts the grid again from itself.
 //
@@ -40,7 +40,7 @@ public:
     static constexpr Nanos kMargin{10'000};
     static constexpr std::size_t kRecent = 1024;
     static constexpr std::size_t kBeyond = 10;
-    static constexpr std::size_t kIgnored = 3;
+    static constexpr std::size_t kIgnored = 5;
     // What the wake-ups later than the window may cost a run, on average per wake-up: a quarter of a
     // microsecond, 0.025 % of a 1 ms step.
     static constexpr Nanos kAffordedLoss{250};

@@ -43,7 +43,7 @@ constexpr int kRelearn = static_cast<int>(SpinWindow::kRelearn);
 // The window is the lateness followed, a quarter more and the 10 µs margin. Over the first kRelearn
 // wake-ups that lateness is the latest seen; from then on, taken again every kRelearn wake-ups, at
 // least the 99th percentile of the last kRecent (all but the latest 10 of 1024), and further where
-// the later ones, all but the latest 3, would cost more than a quarter of a microsecond per wake-up.
+// the later ones, all but the latest 5, would cost more than a quarter of a microsecond per wake-up.
 INSTANTIATE_TEST_SUITE_P(
     Wakes, SpinWindowCases,
     testing::Values(
@@ -57,15 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
              {{5us, 2 * kRecent}, {300us, kRelearn}},
              385us},
         Case{"between_relearnings_it_holds", {{5us, 2 * kRecent}, {300us, kRelearn - 1}}, 16250ns},
-        // 7 kept wake-ups late by 1 ms in 1024 cost 7 µs per wake-up at a window of 20 µs; the
-        // afforded 256 µs over all of them leave 256/7 µs of each uncovered.
+        // 5 kept wake-ups late by 1 ms in 1024 cost 5 µs per wake-up at a window of 20 µs; the
+        // afforded 256 µs over all of them leave 256/5 µs of each uncovered.
         Case{"late_wakes_that_cost_more_than_spinning_widen_it",
              {{20us, kRecent - 10}, {1ms, 10}},
-             (1ms - Nanos(256us) / 7) * 5 / 4 + 10us},
+             (1ms - Nanos(256us) / 5) * 5 / 4 + 10us},
         Case{"where_they_cost_little_it_stays_at_the_percentile",
-             {{20us, kRecent - 6}, {100us, 3}, {2ms, 3}},
+             {{20us, kRecent - 8}, {100us, 3}, {2ms, 5}},
              35us},
-        Case{"a_few_in_a_thousand_are_left_to_chance", {{20us, kRecent - 3}, {9ms, 3}}, 35us}),
+        Case{"a_few_in_a_thousand_are_left_to_chance", {{20us, kRecent - 5}, {9ms, 5}}, 35us}),
     RowName());
 
 TEST(SpinWindow, StartsFromWhatTheProcessHasSeenUntilItHasLearned) {
