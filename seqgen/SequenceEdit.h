@@ -81,11 +81,12 @@ private:
     QBasicTimer blink_;
 };
 
-// Every key typed into a sequence of millions of characters gives the engine a fresh copy of it (its
-// line breaks as CR LF). The C library would map each such block anew, and the first touch of every
-// page of it faults, which costs more than the copy (a tenth of a second and more for 20 MB on a busy
-// virtual machine). Called once at start, this keeps every block on the heap, where a freed one serves
-// the next copy, and keeps freed memory up to 256 MB for the next.
+// A sequence of millions of characters lives in blocks of tens of megabytes: the text a load builds,
+// with its room to type into, and the CR LF copy that each run's start makes of it. The C library
+// would map each such block anew, and the first touch of every page of it faults, which costs more
+// than filling it (a tenth of a second and more for 20 MB on a busy virtual machine). Called once at
+// start, this keeps every block on the heap, where a freed one serves the next, and keeps freed memory
+// up to 256 MB for the next.
 void keepLargeTextsOnTheHeap();
 
 } // namespace vorlen
