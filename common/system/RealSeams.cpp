@@ -150,23 +150,27 @@ void SystemInterruptibleWaiter::sleepUntil(Nanos deadline) {
             futexSleep(wakes_, wakesSeen_, nullptr);
         lastWake_ = clock.monotonic();
     } else if (const std::optional<Nanos> end = spin_.sleepEnd(clock.monotonic(), deadline, lastWake_)) {
-        if (*end - clock.monotonic() > 2 * kFinalSleep) {
-            const Nanos early = *end - kFinalSleep;
-            while (!woken() && clock.monotonic() < early)
-                futexSleep(wakes_, wakesSeen_, &early);
-        }
-        // Only a sleep that began before its end really blocked.
+        // Only a sleep that began before its end really blocked. The last one tells how late the
+        // machine woke the thread: the final one as a rule, or the long one before it when that
+        // woke so late that no time was left for the final one.
         bool ahead = false;
         bool timedOut = false;
-        while (!woken() && clock.monotonic() < *end) {
-            ahead = true;
-            timedOut = futexSleep(wakes_, wakesSeen_, &*end);
-        }
+        Nanos sleptUntil{0};
+        const auto sleepTo = [&](const Nanos& until) {
+            while (!woken() && clock.monotonic() < until) {
+                ahead = true;
+                timedOut = futexSleep(wakes_, wakesSeen_, &until);
+                sleptUntil = until;
+            }
+        };
+        if (*end - clock.monotonic() > 2 * kFinalSleep)
+            sleepTo(*end - kFinalSleep);
+        sleepTo(*end);
         if (ahead && timedOut && !woken()) {
             lastWake_ = clock.monotonic();
-            record.sleepEnd = *end;
+            record.sleepEnd = sleptUntil;
             record.woke = lastWake_;
-            spin_.wokeLate(lastWake_ - *end);
+            spin_.wokeLate(lastWake_ - sleptUntil);
             window_.store(spin_.window().count(), std::memory_order_relaxed);
             seenLateness.store(spin_.lateness().count(), std::memory_order_relaxed);
         }
