@@ -16,22 +16,11 @@ void SequenceDocument::setPlainText(const QString& text) {
     setText(EditorText(toEditorLineBreaks(text)));
 }
 
-void SequenceDocument::setText(EditorText text) {
+void SequenceDocument::setText(EditorText text, std::optional<SequenceText> sequence) {
     text_ = std::move(text);
     anchor_ = caret_ = 0;
     modified_ = false;
-    textReplaced();
-}
-
-void SequenceDocument::setText(EditorText text, SequenceText sequence) {
-    text_ = std::move(text);
-    anchor_ = caret_ = 0;
-    modified_ = false;
-    ++revision_;
-    // Whoever listens to the change may ask for it already.
-    sequence_ = std::move(sequence);
-    sequenceStale_ = false;
-    emit textChanged();
+    textReplaced(std::move(sequence));
 }
 
 bool SequenceDocument::insertText(const QString& text) {
@@ -50,9 +39,12 @@ void SequenceDocument::replaceSelection(QStringView with) {
     textReplaced();
 }
 
-void SequenceDocument::textReplaced() {
+void SequenceDocument::textReplaced(std::optional<SequenceText> sequence) {
     ++revision_;
-    sequenceStale_ = true;
+    // Whoever listens to the change may ask for the run's text already.
+    sequenceStale_ = !sequence;
+    if (sequence)
+        sequence_ = std::move(*sequence);
     emit textChanged();
 }
 

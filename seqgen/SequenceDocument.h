@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <optional>
 
 namespace vorlen {
 
@@ -32,8 +33,7 @@ public:
     void setPlainText(const QString& text);
     // The same with a text whose index is built already: the one cheap step of a load. `sequence`,
     // when given, is the same text as a run reads it (SequenceText(text.text())), built beforehand.
-    void setText(EditorText text);
-    void setText(EditorText text, SequenceText sequence);
+    void setText(EditorText text, std::optional<SequenceText> sequence = std::nullopt);
     void clear() { setText(EditorText()); }
     // Inserts at the caret in place of the selection, as typed; false, and nothing changed, where the
     // text would grow beyond SequenceFile::maxCharacters.
@@ -59,7 +59,8 @@ signals:
     void selectionChanged();
 
 private:
-    void textReplaced();
+    // `sequence`: the new text as a run reads it, where it was built beforehand.
+    void textReplaced(std::optional<SequenceText> sequence = std::nullopt);
 
     EditorText text_;
     qsizetype anchor_ = 0;
