@@ -29,20 +29,34 @@ void PropertyPublisher::start(const QDBusConnection& connection, const QString& 
     timer_.start();
 }
 
+namespace {
+
+bool tooLongToAnnounce(const QVariant& value) {
+    return value.metaType() == QMetaType::fromType<QString>() &&
+           value.toString().size() > PropertyPublisher::kLongestAnnouncedText;
+}
+
+} // namespace
+
 void PropertyPublisher::publish() {
     QVariantMap changed;
+    QStringList invalidated;
     for (Property& property : properties_) {
         QVariant now = property.key ? property.key() : property.read();
-        if (now != property.announced) {
-            changed.insert(property.name, property.key ? property.read() : now);
-            property.announced = std::move(now);
-        }
+        if (now == property.announced)
+            continue;
+        QVariant value = property.key ? property.read() : now;
+        if (tooLongToAnnounce(value))
+            invalidated.append(property.name);
+        else
+            changed.insert(property.name, std::move(value));
+        property.announced = std::move(now);
     }
-    if (changed.isEmpty())
+    if (changed.isEmpty() && invalidated.isEmpty())
         return;
     QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kBusObjectPath),
                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
-    signal << interfaceName_ << changed << QStringList();
+    signal << interfaceName_ << changed << invalidated;
     connection_.send(signal);
 }

@@ -11,11 +11,15 @@
 // Sends org.freedesktop.DBus.Properties.PropertiesChanged for an adaptor's read-only properties.
 // The values are read from the instrument every 50 ms on the GUI thread and only the ones that
 // changed are announced, in one signal: so a property is announced at most 20 times a second however
-// fast it changes (a step of 1 ms), and its last value always within 50 ms.
+// fast it changes (a step of 1 ms), and its last value always within 50 ms. A text too long to
+// send whole at every change (a sequence of megabytes) is named among the invalidated properties
+// instead, as the D-Bus standard allows: a listener that wants it reads it with Get.
 class PropertyPublisher : public QObject {
     Q_OBJECT
 public:
     static constexpr int kIntervalMs = 50;
+    // The longest text announced with its value: 16 Ki characters, at most 48 KiB in a signal.
+    static constexpr qsizetype kLongestAnnouncedText = 16 * 1024;
 
     explicit PropertyPublisher(QObject* parent = nullptr);
 

@@ -226,6 +226,23 @@ TEST(SequenceBus, AnnouncingTheSequenceLeavesTheEditorsTextUnshared) {
     }
 }
 
+// A long sequence is not sent at every key: past the longest text announced with its value, a change
+// names Sequence among the invalidated properties, and Get still returns it whole.
+TEST(SequenceBus, ALongSequenceIsAnnouncedAsInvalidatedAndReadWhole) {
+    Instrument i(false);
+    const QString longest(PropertyPublisher::kLongestAnnouncedText, u'1');
+    ASSERT_EQ(i.script.callError("SetSequence", {longest}), ok);
+    ASSERT_TRUE(waitFor([&] { return i.script.lastAnnounced("Sequence") == longest; })) << "sent whole";
+    ASSERT_TRUE(i.script.invalidated.isEmpty());
+
+    i.model.document.setSelection(longest.size(), longest.size());
+    ASSERT_TRUE(i.model.document.insertText(QStringLiteral("0")));
+    ASSERT_TRUE(waitFor([&] { return i.script.lastAnnounced("Length").toLongLong() == longest.size() + 1; }));
+    EXPECT_EQ(i.script.invalidated, QStringList{QStringLiteral("Sequence")});
+    EXPECT_TRUE(i.script.lastAnnounced("Sequence") == longest) << "no value sent past the limit";
+    EXPECT_TRUE(i.script.property("Sequence").toString() == longest + u'0');
+}
+
 // A script's paths name their files on their own: a relative one would depend on the folder the
 // program was started in. Over the size limit is invalid as well; neither changes anything.
 TEST(SequenceBus, RelativePathsAndOversizedSequencesAreInvalid) {

@@ -92,9 +92,10 @@ QVariant BusClient::lastAnnounced(const QString& name) const {
 }
 
 void BusClient::propertiesChanged(const QString& interfaceName, const QVariantMap& changed,
-                                  const QStringList& /*invalidated*/) {
+                                  const QStringList& invalidatedNames) {
     if (interfaceName != interface_)
         return;
+    invalidated.append(invalidatedNames);
     for (auto it = changed.begin(); it != changed.end(); ++it)
         changes.emplace_back(it.key(), it.value());
 }

@@ -52,12 +52,14 @@ public:
     std::vector<QDBusMessage> emitted;
     // Every property announced by PropertiesChanged, in order, with its value.
     std::vector<std::pair<QString, QVariant>> changes;
+    // The properties named as changed without their value, in order.
+    QStringList invalidated;
     // The value last announced for `name`, or an invalid QVariant.
     QVariant lastAnnounced(const QString& name) const;
 
 private slots:
     void propertiesChanged(const QString& interfaceName, const QVariantMap& changed,
-                           const QStringList& invalidated);
+                           const QStringList& invalidatedNames);
     void instrumentSignal(const QDBusMessage& message);
 
 private:
