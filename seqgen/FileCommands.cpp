@@ -33,7 +33,7 @@ FileCommands::FileCommands(SequenceDocument& document, ReadFile readFile)
     : document_(document), readFile_(std::move(readFile)), handoff_(std::make_shared<Handoff>()) {}
 
 FileCommands::~FileCommands() {
-    std::unique_ptr<QObject> receiver;
+    std::unique_ptr<QObject> receiver; // deleted once the lock is let go
     const std::lock_guard lock(handoff_->mutex);
     receiver = std::move(handoff_->receiver);
 }

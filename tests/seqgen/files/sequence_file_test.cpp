@@ -152,9 +152,12 @@ TEST_F(SequenceFileTest, NameSwappedToAFifoNeverBlocks) {
         }
         loaderDone = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!loaderDone && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    // Blocked: no load ends for five seconds.
+    for (int seen = -1; !loaderDone && seen != loads;) {
+        seen = loads;
+        for (int i = 0; i < 500 && !loaderDone; ++i)
+            std::this_thread::sleep_for(10ms);
+    }
     const bool finished = loaderDone;
     stop = true;
     swapper.join();
