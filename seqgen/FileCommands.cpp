@@ -4,6 +4,8 @@
 #include "SequenceFile.h"
 
 #include <QFileInfo>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace vorlen {
@@ -20,13 +22,20 @@ struct FileCommands::Loaded {
     QString errorText;
 };
 
-FileCommands::FileCommands(SequenceDocument& document)
-    : document_(document), receiver_(std::make_unique<QObject>()) {
-    loader_.setMaxThreadCount(1);
-}
+// A load's thread posts its result to `receiver` under the lock; the commands, when they go, clear it
+// under the same lock, and deleting the receiver drops whatever was posted to it.
+struct FileCommands::Handoff {
+    std::mutex mutex;
+    std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
+};
+
+FileCommands::FileCommands(SequenceDocument& document, ReadFile readFile)
+    : document_(document), readFile_(std::move(readFile)), handoff_(std::make_shared<Handoff>()) {}
 
 FileCommands::~FileCommands() {
-    loader_.waitForDone();
+    std::unique_ptr<QObject> receiver; // deleted once the lock is let go
+    const std::lock_guard lock(handoff_->mutex);
+    receiver = std::move(handoff_->receiver);
 }
 
 void FileCommands::newFile() {
@@ -42,7 +51,7 @@ void FileCommands::openCancelled() {
 
 void FileCommands::openPath(const QString& path, std::function<void(const QString&)> done) {
     openFileName_ = path;
-    load([path] { return SequenceFile::load(path); }, true, std::move(done));
+    load([read = readFile_, path] { return read(path); }, true, std::move(done));
 }
 
 void FileCommands::setText(QString text, std::function<void()> done) {
@@ -55,9 +64,11 @@ void FileCommands::setText(QString text, std::function<void()> done) {
 
 void FileCommands::load(std::function<SequenceLoad()> read, bool fromFile,
                         std::function<void(const QString&)> done) {
+    Q_ASSERT(!loading_);
     setLoading(true);
-    QObject* receiver = receiver_.get();
-    loader_.start([this, read = std::move(read), fromFile, receiver, done = std::move(done)]() mutable {
+    loadDone_ = std::move(done);
+    // Only what the thread owns goes with it; `this` is used on the GUI thread, through the receiver.
+    std::thread([this, handoff = handoff_, read = std::move(read), fromFile] {
         auto loaded = std::make_shared<Loaded>();
         SequenceLoad load = read();
         loaded->ok = load.ok;
@@ -67,20 +78,21 @@ void FileCommands::load(std::function<SequenceLoad()> read, bool fromFile,
             loaded->sequence = SequenceText(QStringView(load.text));
             loaded->text = EditorText(std::move(load.text));
         }
-        QMetaObject::invokeMethod(
-            receiver, [this, loaded, done = std::move(done)] { finishLoad(*loaded, done); },
-            Qt::QueuedConnection);
-    });
+        const std::lock_guard lock(handoff->mutex);
+        if (handoff->receiver)
+            QMetaObject::invokeMethod(
+                handoff->receiver.get(), [this, loaded] { finishLoad(*loaded); }, Qt::QueuedConnection);
+    }).detach();
 }
 
-void FileCommands::finishLoad(Loaded& loaded, const std::function<void(const QString&)>& done) {
+void FileCommands::finishLoad(Loaded& loaded) {
     if (loaded.ok) {
         document_.setText(std::move(loaded.text), std::move(loaded.sequence));
         if (loaded.fromFile)
             showFileName(openFileName_);
     }
     setLoading(false);
-    if (done)
+    if (const auto done = std::exchange(loadDone_, nullptr))
         done(loaded.ok ? QString() : errorBoxText(loaded.errorText));
 }
 

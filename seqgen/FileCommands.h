@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <functional>
 #include <memory>
 
@@ -22,11 +21,16 @@ QString programTitle();
 // so document and caption stay as they were, and its error text comes back. A file is read, decoded and
 // indexed on a thread of its own and handed to the document whole, in one step on the GUI thread, so
 // the window answers while a large file loads; until then loading() holds, and whoever offers ON or a
-// file command refuses it.
+// file command refuses it. Nothing waits for that thread: a read that never ends (a hung network
+// file) does not keep the program from ending, and its result, should it come, is dropped once the
+// commands are gone.
 class FileCommands : public QObject {
     Q_OBJECT
 public:
-    explicit FileCommands(SequenceDocument& document);
+    using ReadFile = std::function<SequenceLoad(const QString& path)>;
+
+    // readFile: how Open reads a file.
+    explicit FileCommands(SequenceDocument& document, ReadFile readFile = &SequenceFile::load);
     ~FileCommands() override;
 
     void newFile();
@@ -59,22 +63,25 @@ signals:
 
 private:
     struct Loaded;
-    // Reads the new text with `read` beside the event loop and hands it to the document.
+    struct Handoff;
+    // Reads the new text with `read` beside the event loop and hands it to the document. One load at a
+    // time: whoever loads checks loading() first.
     void load(std::function<SequenceLoad()> read, bool fromFile, std::function<void(const QString&)> done);
-    void finishLoad(Loaded& loaded, const std::function<void(const QString&)>& done);
+    void finishLoad(Loaded& loaded);
     void setLoading(bool loading);
     void showFileName(const QString& fileName);
 
     static QString errorBoxText(const QString& errorText);
 
     SequenceDocument& document_;
+    ReadFile readFile_;
     QString openFileName_;
     QString saveFileName_;
     QString shownFileName_;
     bool loading_ = false;
-    // Takes a load's result on the GUI thread; a result that arrives after it is gone is dropped.
-    std::unique_ptr<QObject> receiver_;
-    QThreadPool loader_;
+    std::function<void(const QString&)> loadDone_;
+    // Where a load's thread hands its result to the GUI thread, as long as the commands live.
+    std::shared_ptr<Handoff> handoff_;
 };
 
 } // namespace vorlen

@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 3; ++run) {
         for (const LargeSequence* large : {&oneLine, &shortLines, &rtf})
             loadTime(clock, timers, gui, large->content, large->name);
-        loadTime(clock, timers, gui, QByteArray(vorlen::SequenceFile::maxFileBytes - 5, '1'),
+        loadTime(clock, timers, gui, QByteArray(vorlen::SequenceFile::maxCharacters - 5, '1'),
                  "16 MiB (the limit), one line");
         setSequenceTime(clock, timers, gui, QString(kTenMiB, u'1'), "10 MiB, one line");
         setSequenceTime(clock, timers, gui, QString::fromLatin1(shortLines.content),

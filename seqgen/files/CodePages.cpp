@@ -1,5 +1,6 @@
 #include "CodePages.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vorlen {
@@ -95,12 +96,19 @@ void CodePageDecoder::appendDecoded(QString& out, int codePage, QByteArrayView b
         return;
     }
     if (codePage != 1252) {
-        auto& decoder = decoders_[codePage];
-        if (!decoder)
-            decoder = std::make_unique<QStringDecoder>(converterName(codePage).constData());
-        if (decoder->isValid()) {
-            decoder->resetState();
-            out += decoder->decode(bytes);
+        auto it = std::find_if(converters_.begin(), converters_.end(),
+                               [codePage](const auto& entry) { return entry.first == codePage; });
+        if (it == converters_.end()) {
+            if (converters_.size() == maxCachedConverters)
+                converters_.pop_back();
+            it = converters_.emplace(converters_.end(), codePage,
+                                     QStringDecoder(converterName(codePage).constData()));
+        }
+        std::rotate(converters_.begin(), it, it + 1);
+        QStringDecoder& decoder = converters_.front().second;
+        if (decoder.isValid()) {
+            decoder.resetState();
+            out += decoder.decode(bytes);
             return;
         }
     }

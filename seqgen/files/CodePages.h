@@ -3,8 +3,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringDecoder>
-#include <map>
-#include <memory>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace vorlen {
 
@@ -13,11 +14,17 @@ namespace vorlen {
 // any other code page goes through Qt's converters and falls back to 1252 when Qt lacks it.
 class CodePageDecoder {
 public:
+    // Qt's converters last used, the most recent first: a document names any number of code pages,
+    // and keeps a few in use.
+    static constexpr std::size_t maxCachedConverters = 4;
+
     // Appends the characters of the bytes to out.
     void appendDecoded(QString& out, int codePage, QByteArrayView bytes);
 
+    std::size_t cachedConverters() const { return converters_.size(); }
+
 private:
-    std::map<int, std::unique_ptr<QStringDecoder>> decoders_;
+    std::vector<std::pair<int, QStringDecoder>> converters_;
 };
 
 // Every byte decodes (undefined bytes become the C1 control of the same value, as Windows does).

@@ -138,7 +138,8 @@ qsizetype documentStart(QByteArrayView data) {
 
 class Parser {
 public:
-    Parser(QByteArrayView in, qsizetype start) : in_(in), pos_(start) {}
+    Parser(QByteArrayView in, qsizetype start, qsizetype maxCharacters)
+        : in_(in), pos_(start), maxCharacters_(maxCharacters) {}
 
     RtfReadResult run() {
         while (pos_ < in_.size()) {
@@ -164,9 +165,14 @@ public:
                     return {{}, RtfError::Unterminated};
                 error = isLetter(in_[pos_]) ? controlWord() : controlSymbol();
                 break;
+            case '\0':
+                return {{}, RtfError::NulCharacter};
             default:
                 literal(c);
             }
+            // One paragraph mark more than the limit may still be the last one, which is dropped.
+            if (error == RtfError::None && out_.size() - 1 > maxCharacters_)
+                error = RtfError::TooLong;
             if (error != RtfError::None)
                 return {{}, error};
         }
@@ -395,11 +401,16 @@ private:
         flush();
         if (lastParagraphEnd_ == out_.size())
             out_.chop(1);
+        if (out_.size() > maxCharacters_)
+            return {{}, RtfError::TooLong};
+        if (out_.contains(QChar(0)))
+            return {{}, RtfError::NulCharacter};
         return {out_, RtfError::None};
     }
 
     QByteArrayView in_;
     qsizetype pos_;
+    qsizetype maxCharacters_;
     std::vector<Group> groups_;
     int skip_ = 0;
     int documentCodePage_ = 1252;
@@ -420,13 +431,13 @@ bool RtfReader::isRtf(QByteArrayView data) {
     return documentStart(data) >= 0;
 }
 
-RtfReadResult RtfReader::read(QByteArrayView data) {
+RtfReadResult RtfReader::read(QByteArrayView data, qsizetype maxCharacters) {
     if (data.size() > maxInputBytes)
         return {{}, RtfError::TooLarge};
     const qsizetype start = documentStart(data);
     if (start < 0)
         return {{}, RtfError::NotRtf};
-    return Parser(data, start).run();
+    return Parser(data, start, maxCharacters).run();
 }
 
 } // namespace vorlen

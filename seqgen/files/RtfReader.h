@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <limits>
 
 namespace vorlen {
 
@@ -15,6 +16,9 @@ enum class RtfError {
     Unterminated, // the document ends before its outermost group is closed
     BadBinary,    // \binN with a negative N or with fewer than N bytes left
     BadHexEscape, // \' not followed by two hexadecimal digits
+    TooLong,      // the text has more characters than the caller takes
+    NulCharacter, // a NUL byte outside \binN data, or a NUL character in the text (\'00, \u0):
+                  // binary data, as for plain text, and no sequence
 };
 
 struct RtfReadResult {
@@ -31,15 +35,20 @@ struct RtfReadResult {
 // A document's last paragraph mark closes its last line and adds no empty line after it, so "0101\par"
 // reads as "0101" and "0101\par\par" as "0101\n".
 //
+// Other control characters from escapes (\'01, \u31) are text, as in a plain-text file; raw control
+// bytes are the file's layout.
+//
 // Memory stays within a small multiple of the input: each character of text comes from at least one
-// byte of input, and the group stack is bounded by maxDepth.
+// byte of input, the text stops once it passes maxCharacters, and the group stack is bounded by
+// maxDepth.
 class RtfReader {
 public:
-    static constexpr qsizetype maxInputBytes = 64 * 1024 * 1024;
+    static constexpr qsizetype maxInputBytes = 256 * 1024 * 1024;
     static constexpr int maxDepth = 256;
 
     static bool isRtf(QByteArrayView data);
-    static RtfReadResult read(QByteArrayView data);
+    static RtfReadResult read(QByteArrayView data,
+                              qsizetype maxCharacters = std::numeric_limits<qsizetype>::max());
 };
 
 } // namespace vorlen

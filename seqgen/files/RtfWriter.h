@@ -12,6 +12,14 @@ namespace vorlen {
 // RtfReader::read gives back exactly the text written, with its line breaks as "\n".
 class RtfWriter {
 public:
+    // What a document takes at most: its header and end, and per character of text (a line break
+    // "\par\r\n" takes 6, "€" "\u8364\'80" 10).
+    static constexpr qsizetype maxFramingBytes = 256;
+    static constexpr qsizetype maxBytesPerCharacter = 10;
+    static constexpr qsizetype maxDocumentBytes(qsizetype characters) {
+        return maxFramingBytes + maxBytesPerCharacter * characters;
+    }
+
     static QByteArray write(QStringView plainText);
 };
 

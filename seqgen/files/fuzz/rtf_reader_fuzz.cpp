@@ -1,5 +1,5 @@
-// Any input: the reader must come back with text or an error, within its limits. Whatever text it
-// gives, the writer must turn into an ASCII document that reads back as exactly that text.
+// Any input: the reader must come back with text or an error, within its limits, and never with a NUL.
+// Whatever text it gives, the writer must turn into an ASCII document that reads back as exactly that text.
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         return 0;
     }
-    if (result.text.size() > 2 * input.size())
+    if (result.text.size() > 2 * input.size() || result.text.contains(QChar(0)))
         std::abort();
     // The writer maps a lone CR to a line break, so only CR-free text comes back unchanged.
     if (!result.text.contains(u'\r')) {

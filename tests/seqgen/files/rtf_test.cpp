@@ -48,17 +48,18 @@ TEST_P(RoundTrip, WriterDocumentReadsBackExactly) {
     EXPECT_EQ(back.text, text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, RoundTrip,
-    testing::Values(TextCase{"ascii", u"0101"_qs}, TextCase{"lines", u"0101\n1100\n0011"_qs},
-                    TextCase{"empty", u""_qs}, TextCase{"trailingLineBreak", u"0101\n"_qs},
-                    TextCase{"onlyLineBreaks", u"\n\n"_qs}, TextCase{"blankLines", u"01\n\n\n10"_qs},
-                    TextCase{"spacesAtLineEnds", u"  0 1  \n 1"_qs},
-                    TextCase{"polish", u"Zażółć gęślą jaźń\nŁÓDŹ 0101"_qs},
-                    TextCase{"rtfSyntaxAsText", u"{\\}\\par {\\rtf1 x}\\'41\\u65?"_qs},
-                    TextCase{"tabAndControlCharacters", u"0\t1\u0001\u001F"_qs + QChar(0) + u"x"_qs},
-                    TextCase{"beyondCp1250", u"€—\u00A0Ж中가￥😀\u0080"_qs}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Texts, RoundTrip,
+                         testing::Values(TextCase{"ascii", u"0101"_qs},
+                                         TextCase{"lines", u"0101\n1100\n0011"_qs}, TextCase{"empty", u""_qs},
+                                         TextCase{"trailingLineBreak", u"0101\n"_qs},
+                                         TextCase{"onlyLineBreaks", u"\n\n"_qs},
+                                         TextCase{"blankLines", u"01\n\n\n10"_qs},
+                                         TextCase{"spacesAtLineEnds", u"  0 1  \n 1"_qs},
+                                         TextCase{"polish", u"Zażółć gęślą jaźń\nŁÓDŹ 0101"_qs},
+                                         TextCase{"rtfSyntaxAsText", u"{\\}\\par {\\rtf1 x}\\'41\\u65?"_qs},
+                                         TextCase{"tabAndControlCharacters", u"0\t1\u0001\u001Fx"_qs},
+                                         TextCase{"beyondCp1250", u"€—\u00A0Ж中가￥😀\u0080"_qs}),
+                         RowName());
 
 // Another reader of RTF, where one is installed, takes our documents in as the same lines.
 TEST(RtfWriterInterop, PandocReadsWriterDocuments) {
@@ -177,6 +178,38 @@ TEST(CodePages, TablesMatchQtConverters) {
     EXPECT_EQ(toWindows1250(u'Ж'), 0);
 }
 
+// A document names any number of code pages; the decoder keeps only a few converters, and decodes
+// right whichever it had to drop.
+TEST(CodePages, ConvertersKeptAreBounded) {
+    if (!QStringDecoder("windows-1251").isValid())
+        GTEST_SKIP() << "Qt has no converters beyond its own";
+    CodePageDecoder decoder;
+    QString text;
+    for (int codePage = 1; codePage < 2000; ++codePage) {
+        decoder.appendDecoded(text, codePage, "0");
+        ASSERT_LE(decoder.cachedConverters(), CodePageDecoder::maxCachedConverters);
+    }
+    for (const int codePage : {1251, 1253, 1251, 437, 1254, 1255, 1256, 1251}) {
+        text.clear();
+        decoder.appendDecoded(text, codePage, "\xc6");
+        EXPECT_EQ(text, QString(QStringDecoder(codePage == 437 ? "IBM437"
+                                                               : "windows-" + QByteArray::number(codePage))(
+                            QByteArray("\xc6"))))
+            << codePage;
+    }
+}
+
+// Each character takes no more than the writer's stated most, so that every sequence saved opens again.
+TEST(RtfWriterLimits, NoCharacterTakesMoreThanTheStatedMost) {
+    const qsizetype framing = RtfWriter::write(u""_qs).size();
+    EXPECT_LE(framing, RtfWriter::maxFramingBytes);
+    qsizetype longest = 0;
+    for (char32_t c = 0; c <= 0xFFFF; ++c)
+        longest = std::max(longest, RtfWriter::write(QString(QChar(char16_t(c)))).size() - framing);
+    EXPECT_EQ(longest, RtfWriter::maxBytesPerCharacter);
+    EXPECT_EQ(RtfWriter::write(u"\n"_qs).size() - framing, 6);
+}
+
 // --- reader on malformed documents ---
 
 struct MalformedCase {
@@ -201,18 +234,44 @@ QByteArray nested(int depth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, RtfReaderRefuses,
-    testing::Values(MalformedCase{"empty", "", RtfError::NotRtf},
-                    MalformedCase{"plainText", "0101", RtfError::NotRtf},
-                    MalformedCase{"cutInTheSignature", "{\\rt", RtfError::NotRtf},
-                    MalformedCase{"unbalancedBraces", "{\\rtf1{\\b 01}", RtfError::Unterminated},
-                    MalformedCase{"endsInControlWord", "{\\rtf1 01\\", RtfError::Unterminated},
-                    MalformedCase{"truncatedBinary", "{\\rtf1{\\pict\\bin10 abc}}", RtfError::BadBinary},
-                    MalformedCase{"negativeBinary", "{\\rtf1\\bin-1 x}", RtfError::BadBinary},
-                    MalformedCase{"badHexEscape", "{\\rtf1 \\'zz}", RtfError::BadHexEscape},
-                    MalformedCase{"truncatedHexEscape", "{\\rtf1 \\'4", RtfError::BadHexEscape},
-                    MalformedCase{"oneLevelTooDeep", nested(RtfReader::maxDepth + 1), RtfError::TooDeep},
-                    MalformedCase{"deepNesting", nested(100000), RtfError::TooDeep}),
+    testing::Values(
+        MalformedCase{"empty", "", RtfError::NotRtf}, MalformedCase{"plainText", "0101", RtfError::NotRtf},
+        MalformedCase{"cutInTheSignature", "{\\rt", RtfError::NotRtf},
+        MalformedCase{"unbalancedBraces", "{\\rtf1{\\b 01}", RtfError::Unterminated},
+        MalformedCase{"endsInControlWord", "{\\rtf1 01\\", RtfError::Unterminated},
+        MalformedCase{"truncatedBinary", "{\\rtf1{\\pict\\bin10 abc}}", RtfError::BadBinary},
+        MalformedCase{"negativeBinary", "{\\rtf1\\bin-1 x}", RtfError::BadBinary},
+        MalformedCase{"badHexEscape", "{\\rtf1 \\'zz}", RtfError::BadHexEscape},
+        MalformedCase{"truncatedHexEscape", "{\\rtf1 \\'4", RtfError::BadHexEscape},
+        MalformedCase{"hexNul", "{\\rtf1 01\\'00}", RtfError::NulCharacter},
+        MalformedCase{"unicodeNul", "{\\rtf1 01\\u0?}", RtfError::NulCharacter},
+        MalformedCase{"nulInAnotherCodePage", "{\\rtf1\\ansicpg1250 \\'00}", RtfError::NulCharacter},
+        MalformedCase{"rawNul", QByteArray("{\\rtf1 01\0}", 11), RtfError::NulCharacter},
+        MalformedCase{"rawNulInASkippedGroup", QByteArray("{\\rtf1{\\*\\x \0}}", 15), RtfError::NulCharacter},
+        MalformedCase{"oneLevelTooDeep", nested(RtfReader::maxDepth + 1), RtfError::TooDeep},
+        MalformedCase{"deepNesting", nested(100000), RtfError::TooDeep}),
     RowName());
+
+// NUL inside binary data is no text: pictures hold any bytes.
+TEST(RtfReaderLimits, NulInBinaryDataReads) {
+    EXPECT_EQ(RtfReader::read(QByteArray("{\\rtf1 0{\\pict\\bin2 \0\0}1}", 25)).text, u"01"_qs);
+}
+
+// The text stops at the caller's limit; a last paragraph mark beyond it is no character of the text.
+TEST(RtfReaderLimits, TextOverTheLimitRefused) {
+    const struct {
+        QByteArray rtf;
+        RtfError error;
+    } cases[] = {{"{\\rtf1 0101}", RtfError::None},
+                 {"{\\rtf1 0101\\par}", RtfError::None},
+                 {"{\\rtf1 01\\par 1}", RtfError::None},
+                 {"{\\rtf1 01011}", RtfError::TooLong},
+                 {"{\\rtf1 0101\\par\\par}", RtfError::TooLong},
+                 {"{\\rtf1 \\u322?\\u322?\\u322?\\u322?\\u322?}", RtfError::TooLong},
+                 {"{\\rtf1 0101" + QByteArray(100000, '1') + "}", RtfError::TooLong}};
+    for (const auto& c : cases)
+        EXPECT_EQ(int(RtfReader::read(c.rtf, 4).error), int(c.error)) << c.rtf.left(40).toStdString();
+}
 
 TEST(RtfReaderLimits, DeepestAllowedNestingReads) {
     EXPECT_EQ(RtfReader::read(nested(RtfReader::maxDepth)).text, u"x"_qs);
