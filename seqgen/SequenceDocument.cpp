@@ -24,7 +24,9 @@ void SequenceDocument::setText(EditorText text, std::optional<SequenceText> sequ
 }
 
 bool SequenceDocument::insertText(const QString& text) {
-    const QString lines = toEditorLineBreaks(text);
+    // A NUL is dropped, as no file or script could carry it back.
+    QString lines = toEditorLineBreaks(text);
+    lines.remove(QChar(0));
     if (text_.size() - (selectionEnd() - selectionStart()) + lines.size() > SequenceFile::maxCharacters)
         return false;
     replaceSelection(lines);

@@ -146,6 +146,11 @@ TEST(SequenceEdit, TheClipboardCarriesTextAndLineBreaks) {
     b.key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(b.text(), "0\n01\n10");
     EXPECT_EQ(b.edit.text().lineCount(), 3);
+
+    // A NUL is no character of a sequence: a script could not read it, nor a file hold it.
+    QGuiApplication::clipboard()->setText(QString::fromUtf16(u"1\u00000", 3));
+    b.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(b.text(), "0\n01\n1010");
 }
 
 // Nothing grows the text past the longest sequence: the typing or the paste that would is dropped.
