@@ -24,7 +24,7 @@ public:
     static constexpr int kClientHeight = 121;
     static inline const QColor kLit{255, 255, 0};
     // The digits' lit dots of a reading the meter could not see whole.
-    static inline const QColor kLitUncertain{160, 160, 0};
+    static inline const QColor kLitUncertain{192, 192, 0};
 
     // The model outlives the window.
     explicit MainWindow(MeterModel& model, QWidget* parent = nullptr);
