@@ -4,6 +4,7 @@
 #include "Seams.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace brenlo {
@@ -17,15 +18,17 @@ public:
     // The shortest phase of a second in which no whole phase was seen.
     static constexpr Nanos kNoPhase = Nanos::max();
     // With no whole phase seen, a second is still taken as seen whole while no gap between its
-    // samples reaches this: a wave at the lowest frequency the meter reads, 1 Hz, keeps each phase
-    // this long at any duty cycle from 10 to 90 %, so at least one of its edges lands in the open.
-    static constexpr Nanos kLongestGapWithoutPhases{100'000'000};
+    // samples reaches this: at the lowest frequency the meter reads, 1 Hz, and any duty cycle from
+    // 10 to 90 %, no phase is shorter, so none could have fallen between two samples unseen.
+    static constexpr Nanos kLongestGapWithoutPhases = std::chrono::milliseconds(100);
 
     // What the passes recorded since the previous take.
     struct Second {
         std::uint64_t pulses = 0;  // rising edges
         std::uint64_t samples = 0; // passes
-        Nanos longestGap{0};       // the longest time between two consecutive samples of one run
+        // The longest time between two consecutive samples of one run, or from the run's last
+        // sample to the take.
+        Nanos longestGap{0};
         // The shortest high and low phases that ended in this second, each from the sample that saw
         // it begin to the one that saw it end; kNoPhase where none ended. Only a phase whose both
         // edges fell between samples of one run counts.
