@@ -88,20 +88,26 @@ int main(int argc, char** argv) {
         ok &= save(window, dir, "lunnick.png");
     }
     {
+        using namespace std::chrono_literals;
         VirtualTime time;
-        brenlo::VirtualSampling sampling(time, std::chrono::milliseconds(1));
-        // A ring-indicator input that toggles at every sample: sampled once per millisecond, 500 rising
-        // edges a second.
-        FakePortIo input([high = false](std::uint32_t) mutable -> std::uint8_t {
-            high = !high;
-            return high ? brenlo::kRingIndicator : 0;
+        brenlo::VirtualSampling sampling(time, 500us);
+        // A 500 Hz square wave on the ring-indicator input, sampled every half millisecond.
+        FakePortIo input([&time](std::uint32_t) -> std::uint8_t {
+            return time.now() / 1ms % 2 == 0 ? brenlo::kRingIndicator : 0;
         });
         brenlo::MeterModel model(input, brenlo::kCom1Base, time, time, sampling);
         brenlo::MainWindow form(model);
         click(form, "ToolButton4");
-        time.post(std::chrono::milliseconds(1500), [&] { click(form, "ToolButton5"); });
-        time.advance(std::chrono::milliseconds(1500));
+        time.post(1500ms, [&] { click(form, "ToolButton5"); });
+        time.advance(1500ms);
         ok &= save(form, dir, "brenlo.png");
+        // Measuring again, the machine holds the sampling up for 5 ms: that second's reading misses
+        // edges and is marked.
+        click(form, "ToolButton4");
+        time.post(2200ms, [&] { sampling.stall(5ms); });
+        time.post(3500ms, [&] { click(form, "ToolButton5"); });
+        time.advance(2000ms);
+        ok &= save(form, dir, "brenlo-uncertain.png");
     }
     {
         // A fixed machine, so that the picture does not change with the memory of the one drawing it.

@@ -12,6 +12,7 @@ BusAdaptor::BusAdaptor(BusContext& context, MeterModel& model)
     properties.add(QStringLiteral("Running"), [this] { return QVariant(running()); });
     properties.add(QStringLiteral("Hz"), [this] { return QVariant(hz()); });
     properties.add(QStringLiteral("Ms"), [this] { return QVariant(ms()); });
+    properties.add(QStringLiteral("Certain"), [this] { return QVariant(certain()); });
 }
 
 void BusAdaptor::Start() {

@@ -19,7 +19,8 @@ constexpr int kRowPitch = 20;
 } // namespace
 
 MainWindow::MainWindow(MeterModel& model, QWidget* parent)
-    : InstrumentWindow(parent), glyphs_(kLit, false), engine_(model.engine) {
+    : InstrumentWindow(parent), glyphs_(kLit, false), uncertainGlyphs_(kLitUncertain, false), model_(model),
+      engine_(model.engine) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kInstrument.name));
     setWindowIcon(QIcon(QString::fromUtf8(kInstrument.windowIcon)));
@@ -70,6 +71,15 @@ void MainWindow::buildDisplay() {
     periodFrame->setObjectName(QStringLiteral("Panel4"));
     periodRow_ = buildRow(periodFrame, QStringLiteral("Panel5"), QStringLiteral("ms"), {12, 6, 7, 9, 10, 11},
                           dots::m, dots::s);
+
+    const auto sameCells = [this](const DigitField& row) {
+        std::vector<DigitCell*> cells;
+        for (int k = 0; k < row.cellCount(); ++k)
+            cells.push_back(row.cell(k));
+        return std::make_unique<DigitField>(uncertainGlyphs_, std::move(cells));
+    };
+    uncertainFrequencyRow_ = sameCells(*frequencyRow_);
+    uncertainPeriodRow_ = sameCells(*periodRow_);
 }
 
 // A black row with a lowered bevel: four digit cells, then the two fixed unit cells.
@@ -89,6 +99,7 @@ std::unique_ptr<DigitField> MainWindow::buildRow(QWidget* frame, const QString& 
 
 void MainWindow::connectControls() {
     connect(&engine_, &MeterEngine::stateChanged, this, &MainWindow::mirrorState);
+    connect(&engine_, &MeterEngine::secondTicked, this, &MainWindow::shadeRows);
     connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
     connect(startButton_, &QToolButton::clicked, this, [this] { engine_.startMeasuring(); });
     connect(stopButton_, &QToolButton::clicked, this, [this] { engine_.stopMeasuring(); });
@@ -103,6 +114,15 @@ void MainWindow::mirrorState() {
     const bool enabled = engine_.controlsEnabled();
     for (QToolButton* b : {exitButton_, aboutButton_, helpButton_})
         b->setEnabled(enabled);
+}
+
+// The tick has just drawn both rows in full from the lit strip; an uncertain reading is drawn
+// again, in the same event, from the dimmer one.
+void MainWindow::shadeRows() {
+    if (engine_.secondCertain())
+        return;
+    uncertainFrequencyRow_->write(model_.frequencyRow.shown());
+    uncertainPeriodRow_->write(model_.periodRow.shown());
 }
 
 bool MainWindow::shutDownForClose() {

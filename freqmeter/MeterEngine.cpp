@@ -54,6 +54,7 @@ void MeterEngine::setMeasuring(bool on) {
         samplingThread_.start(sampler_);
     } else if (!on && was) {
         samplingThread_.stop();
+        sampler_.endRun();
     }
 }
 
@@ -66,6 +67,7 @@ void MeterEngine::secondTick() {
     secondCount_ = second.pulses;
     secondSamples_ = second.samples;
     secondLongestGap_ = second.longestGap;
+    secondCertain_ = second.certain;
     const SecondRows rows = secondRows(secondCount_);
     frequencyRow_.redraw(rows.frequency);
     periodRow_.redraw(rows.period);

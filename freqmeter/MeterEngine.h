@@ -52,6 +52,9 @@ public:
     // longest time between two consecutive ones (an edge within a shorter gap cannot be missed).
     std::uint64_t secondSamples() const { return secondSamples_; }
     Nanos secondLongestGap() const { return secondLongestGap_; }
+    // Whether the sampling saw that second whole (Sampler::Second::certain); true until a tick says
+    // otherwise.
+    bool secondCertain() const { return secondCertain_; }
     // The input as last sampled: "0" or "1".
     QString inputState() const;
 
@@ -74,6 +77,7 @@ private:
     std::uint64_t secondCount_ = 0;
     std::uint64_t secondSamples_ = 0;
     Nanos secondLongestGap_{0};
+    bool secondCertain_ = true;
     bool measuring_ = false;
     bool closed_ = false;
 };

@@ -1,26 +1,63 @@
 #include "Sampler.h"
 
+#include <algorithm>
+
 namespace brenlo {
 
+namespace {
+
+constexpr Nanos::rep kNoSample = Nanos::min().count();
+
+// Only the passes raise or lower these, and the take resets them, so a plain load first keeps a
+// pass that changes nothing down to one read.
+void keepGreatest(std::atomic<Nanos::rep>& kept, Nanos value) {
+    Nanos::rep current = kept.load(std::memory_order_relaxed);
+    while (value.count() > current &&
+           !kept.compare_exchange_weak(current, value.count(), std::memory_order_relaxed)) {
+    }
+}
+
+void keepLeast(std::atomic<Nanos::rep>& kept, Nanos value) {
+    Nanos::rep current = kept.load(std::memory_order_relaxed);
+    while (value.count() < current &&
+           !kept.compare_exchange_weak(current, value.count(), std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
 Sampler::Sampler(PortIo& portIo, std::uint32_t base, const Clock& clock)
-    : portIo_(portIo), modemStatus_(base + kModemStatus), clock_(clock) {}
+    : portIo_(portIo), modemStatus_(base + kModemStatus), clock_(clock), lastSampleAt_(kNoSample) {}
 
 void Sampler::beginRun() {
-    runHasSample_ = false;
+    lastSampleAt_.store(kNoSample, std::memory_order_relaxed);
+    runHasChange_ = false;
+    running_ = true;
+}
+
+void Sampler::endRun() {
+    running_ = false;
 }
 
 void Sampler::samplePass() {
     const bool high = (portIo_.read(modemStatus_) & kRingIndicator) == kRingIndicator;
     const Nanos now = clock_.monotonic();
-    if (runHasSample_)
-        recordGap(now - previousSampleAt_);
-    runHasSample_ = true;
-    previousSampleAt_ = now;
+    const Nanos::rep previous = lastSampleAt_.load(std::memory_order_relaxed);
+    const bool followsSample = previous != kNoSample;
+    if (followsSample)
+        keepGreatest(longestGap_, now - Nanos(previous));
+    lastSampleAt_.store(now.count(), std::memory_order_relaxed);
     samples_.store(samples_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     // Only a real change of the input state is an event, as with a text field that notifies
     // only when its text changes.
     if (high != inputHigh_.load(std::memory_order_relaxed)) {
         inputHigh_.store(high, std::memory_order_relaxed);
+        if (runHasChange_)
+            keepLeast(high ? shortestLow_ : shortestHigh_, now - changeSeenAt_);
+        // A change at a run's first sample happened at some time while stopped: no phase begins
+        // there that can be measured.
+        runHasChange_ = followsSample;
+        changeSeenAt_ = now;
         inputChanged();
     }
 }
@@ -30,21 +67,28 @@ void Sampler::inputChanged() {
         pulses_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void Sampler::recordGap(Nanos gap) {
-    Nanos::rep longest = longestGap_.load(std::memory_order_relaxed);
-    while (gap.count() > longest &&
-           !longestGap_.compare_exchange_weak(longest, gap.count(), std::memory_order_relaxed)) {
-    }
-}
-
 Sampler::Second Sampler::takeSecond() {
     Second second;
     second.pulses = pulses_.exchange(0, std::memory_order_relaxed);
     second.longestGap = Nanos(longestGap_.exchange(0, std::memory_order_relaxed));
+    second.shortestHigh = Nanos(shortestHigh_.exchange(kNoPhase.count(), std::memory_order_relaxed));
+    second.shortestLow = Nanos(shortestLow_.exchange(kNoPhase.count(), std::memory_order_relaxed));
     const std::uint64_t samples = samples_.load(std::memory_order_relaxed);
     second.samples = samples - samplesAtLastTake_;
     samplesAtLastTake_ = samples;
+    const Nanos::rep lastSampleAt = lastSampleAt_.load(std::memory_order_relaxed);
+    if (running_ && lastSampleAt != kNoSample)
+        second.longestGap = std::max(second.longestGap, clock_.monotonic() - Nanos(lastSampleAt));
+    second.certain = seenWhole(second);
     return second;
+}
+
+bool Sampler::seenWhole(const Second& second) const {
+    const Nanos blind = std::max(second.longestGap, reportingInterval_);
+    const Nanos shortestPhase = std::min(second.shortestHigh, second.shortestLow);
+    if (shortestPhase == kNoPhase)
+        return blind < kLongestGapWithoutPhases;
+    return blind < shortestPhase;
 }
 
 } // namespace brenlo

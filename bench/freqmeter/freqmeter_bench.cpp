@@ -4,10 +4,10 @@
 // (its rows repainted at every tick), engine, sampling thread, second-tick timer and Qt event loop,
 // on the Qt platform the run is given (offscreen when none is; xcb under an X server paints). Beside each
 // reading stands the longest time between two of its samples: a gap longer than half a period of the wave
-// loses edges. A bare loop of clock reads first shows how much this machine holds up a busy thread by itself,
-// and after each frequency a bare thread reading the same simulated port for as many seconds, with no Qt,
-// engine or window around, gives the reference: the edges this machine lets a sampling loop count at that
-// frequency. Takes about 70 s.
+// loses edges, and the meter marks such a reading uncertain (a ? after it). A bare loop of clock reads first
+// shows how much this machine holds up a busy thread by itself, and after each frequency a bare thread
+// reading the same simulated port for as many seconds, with no Qt, engine or window around, gives the
+// reference: the edges this machine lets a sampling loop count at that frequency. Takes about 70 s.
 //   freqmeter_bench [second ticks per frequency, default 5; 1 for a quick run]
 
 #include "LibraryPortIo.h"
@@ -108,6 +108,7 @@ struct Reading {
     std::uint64_t count;
     std::uint64_t samples;
     Nanos longestGap;
+    bool certain;
 };
 
 // Measures each frequency in turn from the second ticks, then closes the meter and ends the
@@ -148,7 +149,8 @@ private:
             processorAtFirstTick_ = processorTime();
             return;
         }
-        readings_.push_back({engine_.secondCount(), engine_.secondSamples(), engine_.secondLongestGap()});
+        readings_.push_back({engine_.secondCount(), engine_.secondSamples(), engine_.secondLongestGap(),
+                             engine_.secondCertain()});
         if (static_cast<int>(readings_.size()) < ticks_)
             return;
         const Nanos lastTickAt = clock_.monotonic();
@@ -171,7 +173,7 @@ private:
         std::uint64_t samples = 0;
         std::printf("%7.0f Hz ", hz);
         for (const Reading& r : readings_) {
-            std::printf(" %6llu (%4.0f us)", static_cast<unsigned long long>(r.count),
+            std::printf(" %6llu%c(%4.0f us)", static_cast<unsigned long long>(r.count), r.certain ? ' ' : '?',
                         microseconds(r.longestGap));
             counted += r.count;
             samples += r.samples;
@@ -232,7 +234,8 @@ int main(int argc, char** argv) {
     brenlo::MainWindow window(model);
     window.show();
     brenlo::MeterEngine& engine = model.engine;
-    std::printf("readings, each with the longest gap between two of its samples; edges lost; sampling "
+    std::printf("readings, ? where the meter marked one uncertain, each with the longest gap between two of "
+                "its samples; edges lost; sampling "
                 "rate; processor share of the whole program | edges a bare sampling loop lost in as long\n");
     Bench bench(engine, portIo, clock, {1, 1'000, 10'000, 20'000, 50'000, 100'000}, ticks);
     QTimer::singleShot(0, [&] { bench.startNext(); });

@@ -14,7 +14,9 @@ void VirtualSampling::stop() {
 
 void VirtualSampling::passAndFollow(Sampler& sampler) {
     sampler.samplePass();
-    time_.post(time_.now() + period_, [this, &sampler, run = run_] {
+    const Nanos next = time_.now() + period_ + stall_;
+    stall_ = Nanos(0);
+    time_.post(next, [this, &sampler, run = run_] {
         if (running_ && run == run_)
             passAndFollow(sampler);
     });

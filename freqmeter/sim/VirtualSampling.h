@@ -17,12 +17,15 @@ public:
     void stop() override;
 
     bool running() const { return running_; }
+    // The machine holds the sampling up once: the pass after the next one falls due `extra` late.
+    void stall(Nanos extra) { stall_ += extra; }
 
 private:
     void passAndFollow(Sampler& sampler);
 
     VirtualTime& time_;
     const Nanos period_;
+    Nanos stall_{0};
     bool running_ = false;
     // Tells a pass that fell due from an earlier run, which no longer counts.
     long long run_ = 0;

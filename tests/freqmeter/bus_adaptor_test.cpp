@@ -115,6 +115,23 @@ TEST(MeterBus, AnnouncesTheRowsAsShown) {
     EXPECT_EQ(m.script.property("Ms").toString(), "62");
 }
 
+TEST(MeterBus, CertainTellsWhetherTheShownSecondWasSeenWhole) {
+    Meter m;
+    EXPECT_EQ(m.script.property("Certain"), QVariant(true));
+    brenlo_sim_set_wave(100, 50);
+    ASSERT_EQ(m.script.callError("Start"), QString());
+    // 5 kHz for most of the second second: 100 us phases sampled every 100 us.
+    m.time.post(1050ms, [] { brenlo_sim_set_wave(5000, 50); });
+    m.time.post(1950ms, [] { brenlo_sim_set_wave(100, 50); });
+    m.time.advance(2500ms);
+    ASSERT_TRUE(waitFor([&] { return m.script.lastAnnounced("Certain") == QVariant(false); }));
+    EXPECT_EQ(m.script.property("Certain"), QVariant(false));
+    m.time.advance(1s);
+    ASSERT_TRUE(waitFor([&] { return m.script.lastAnnounced("Certain") == QVariant(true); }));
+    EXPECT_EQ(m.script.property("Certain"), QVariant(true));
+    EXPECT_EQ(m.readings().size(), 3u) << "Reading as before, every tick";
+}
+
 TEST(MeterBus, ASecondCopyOnTheSamePortStaysOffTheBus) {
     Meter m;
     BusContext second;

@@ -53,6 +53,10 @@ PanelProbe probe(const MainWindow& form) {
         .withFixed(dots::m, yellow, u'm')
         .withFixed(dots::s, yellow, u's');
 }
+// The same panel read against the dimmer digits of a reading not seen whole.
+PanelProbe uncertainProbe(const MainWindow& form) {
+    return PanelProbe(form, form.uncertainGlyphs());
+}
 QToolButton* button(const MainWindow& form, const char* name) {
     return probe(form).find<QToolButton>(name);
 }
@@ -161,6 +165,56 @@ INSTANTIATE_TEST_SUITE_P(Ports, MeterWindowBuilds,
                          testing::Values(BuildCase{"com1", brenlo::kCom1Base},
                                          BuildCase{"com2", brenlo::kCom2Base}),
                          RowName());
+
+// 100 Hz, then for most of the second second 5 kHz, whose 100 us phases the 100 us sampling
+// cannot be sure of, then 100 Hz again.
+TEST(MeterWindow, OnlyAReadingNotSeenWholeIsDrawnDimmer) {
+    resetSimulator();
+    brenlo_sim_set_wave(100, 50);
+    VirtualTime time;
+    brenlo::VirtualSampling sampling(time, kSamplePeriod);
+    brenlo::LibraryPortIo portIo;
+    brenlo::MeterModel model(portIo, brenlo::kCom1Base, time, time, sampling);
+    MainWindow form(model);
+    form.show();
+    QWidget* display = probe(form).find("Panel1");
+
+    struct Tick {
+        bool certain;
+        bool drawnLit;    // every cell as the lit strip draws the model's rows
+        bool drawnDimmer; // every cell as the dimmer strip draws them
+        QImage display;
+    };
+    std::vector<Tick> ticks;
+    QObject::connect(&model.engine, &brenlo::MeterEngine::secondTicked, [&] {
+        const QString rows = model.frequencyRow.shown() + model.periodRow.shown() + QStringLiteral("Hzms");
+        const std::initializer_list<int> cells{8, 1, 2, 3, 12, 6, 7, 9, 4, 5, 10, 11};
+        ticks.push_back({model.engine.secondCertain(), probe(form).cells(cells) == rows,
+                         uncertainProbe(form)
+                                 .withFixed(dots::H, MainWindow::kLit, u'H')
+                                 .withFixed(dots::z, MainWindow::kLit, u'z')
+                                 .withFixed(dots::m, MainWindow::kLit, u'm')
+                                 .withFixed(dots::s, MainWindow::kLit, u's')
+                                 .cells(cells) == rows,
+                         display->grab().toImage()});
+    });
+    time.post(1050ms, [] { brenlo_sim_set_wave(5000, 50); });
+    time.post(1950ms, [] { brenlo_sim_set_wave(100, 50); });
+    button(form, "ToolButton4")->click();
+    time.advance(3500ms);
+
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_EQ(model.frequencyRow.shown(), QStringLiteral(" 100"));
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const bool certain = i != 1;
+        EXPECT_EQ(ticks[i].certain, certain);
+        EXPECT_EQ(ticks[i].drawnLit, certain);
+        EXPECT_EQ(ticks[i].drawnDimmer, !certain) << "the unit letters stay lit";
+    }
+    EXPECT_EQ(ticks[2].display, ticks[0].display)
+        << "a certain reading after an uncertain one looks as before";
+}
 
 TEST(MeterWindow, CloseWhileMeasuringEndsTheProgram) {
     resetSimulator();

@@ -47,6 +47,10 @@ public:
     void stopAt(Nanos at) {
         time.post(at, [this] { engine.stopMeasuring(); });
     }
+    // The machine holds the sampling thread up for `extra` after the pass due at `at`.
+    void stallAt(Nanos at, Nanos extra) {
+        time.post(at, [this, extra] { sampling.stall(extra); });
+    }
 
     VirtualTime time;
     FakePortIo port;
@@ -207,6 +211,60 @@ TEST(MeterEngine, EachTickTellsHowItsSecondWasSampled) {
               (std::vector<std::pair<std::uint64_t, Nanos>>{{1000, 1ms}, {700, 1ms}, {900, 1ms}, {0, 0ms}}))
         << "the time stopped between 1.5 s and 1.8 s is no gap between samples";
 }
+
+struct CertaintyCase {
+    const char* name;
+    std::function<bool(long long)> input;
+    Nanos stallAt;
+    Nanos stall;
+    std::vector<bool> certain; // told by the ticks at 1 s, 2 s and 3 s
+};
+
+PRINT_ROW_BY_NAME(CertaintyCase)
+
+std::vector<CertaintyCase> certaintyCases() {
+    const auto low = [](long long) { return false; };
+    const auto pulse = [](long long ms) { return ms % 100 < 3; }; // 3 ms high every 100 ms
+    return {
+        {"50 ms phases, a 30 ms stall", wave(100), 1500ms, 30ms, {true, true, true}},
+        {"50 ms phases, a 60 ms stall hides a phase in one second",
+         wave(100),
+         1500ms,
+         60ms,
+         {true, false, true}},
+        {"a 120 ms stall across a tick hides a phase from both seconds",
+         wave(100),
+         940ms,
+         120ms,
+         {false, false, true}},
+        {"2 ms phases sampled every 1 ms", wave(4), 0ms, 0ms, {true, true, true}},
+        {"1 ms phases sampled every 1 ms", wave(2), 0ms, 0ms, {false, false, false}},
+        {"the shortest phase is the bound: 3 ms pulses, a 5 ms stall",
+         pulse,
+         1500ms,
+         5ms,
+         {true, false, true}},
+        {"no edges, a 90 ms stall", low, 1500ms, 90ms, {true, true, true}},
+        {"no edges, a 150 ms stall", low, 1500ms, 150ms, {true, false, true}},
+    };
+}
+
+class MeterCertainty : public testing::TestWithParam<CertaintyCase> {};
+
+TEST_P(MeterCertainty, ASecondIsUncertainWhenAPhaseCouldHideBetweenTwoSamples) {
+    const CertaintyCase& c = GetParam();
+    MeterFixture m;
+    m.input = c.input;
+    std::vector<bool> certain;
+    QObject::connect(&m.engine, &brenlo::MeterEngine::secondTicked,
+                     [&] { certain.push_back(m.engine.secondCertain()); });
+    m.startAt(0ms);
+    m.stallAt(c.stallAt, c.stall);
+    m.time.advance(3500ms);
+    EXPECT_EQ(certain, c.certain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, MeterCertainty, testing::ValuesIn(certaintyCases()), RowName());
 
 TEST(MeterEngine, CloseWhileMeasuringEndsTheSamplingAfterBothShutdownWrites) {
     MeterFixture m;
