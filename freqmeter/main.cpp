@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
     catchTerminationSignals();
     brenlo::addLibraryEmergencyStop();
     return brenlo::startMeter(kPortBase, brenlo::systemPrivilegeSteps(), [&] {
-        // Once the library has taken its way: at exit() these steps then run before the library
-        // lets go of it on its own, which would leave the registers as they were.
-        undoPortsOnFatalSignalsAndExit();
+        // Once the library has taken its way, so that at exit() the emergency steps that
+        // runInstrument installs run before the library lets go of it on its own, which would leave
+        // the registers as they were.
         return runInstrument(argc, argv, [] {
             SystemSeams seams;
             brenlo::LibraryPortIo portIo;
