@@ -19,6 +19,8 @@ constexpr std::uint32_t kPortBase = INSTRUMENT_PORT == 1 ? brenlo::kCom1Base : b
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything reads them: a setcap'd meter keeps its port's grant while Qt loads its plugins.
+    brenlo::forgetWhatLoadsCode(brenlo::secureExecution(), argc, argv);
     // Before the port library takes the port and its lock file, which the way out lets go.
     catchTerminationSignals();
     brenlo::addLibraryEmergencyStop();
