@@ -25,15 +25,15 @@ void runSteps() noexcept;
 // From now on the steps run however else the process ends: on every signal whose default action
 // would end it and that is still left at that default (a fault, abort(), SIGQUIT, SIGPIPE...; the
 // termination signals that have a handler of their own, and those ignored since before exec, are
-// left as they are), on a stack of their own so that an overflowed stack of the calling thread still
-// gets them run, and then the signal again with its default action (a core dump where enabled); and
-// at exit(), which libraries call where they give up (Qt when its display goes away). Exit handlers
-// run last registered first: call this after whatever must be let go of after the steps. Later
-// calls do nothing.
+// left as they are), on a stack of their own in the calling thread so that its overflowed stack
+// still gets them run, and then the signal again with its default action (a core dump where
+// enabled); and at exit(), which libraries call where they give up (Qt when its display goes away).
+// Exit handlers run last registered first: call this after whatever must be let go of after the
+// steps. Later calls do nothing.
 void runStepsOnFatalSignalsAndExit() noexcept;
 
-// Waits until users is 0, at most kUseWaitNanoseconds: a use interrupted by the very signal whose
-// handler waits never ends. Async-signal-safe.
+// Waits until users is 0, at most kUseWaitNanoseconds, since a use that the waiting signal handler
+// itself interrupted cannot end meanwhile. Async-signal-safe.
 inline constexpr long kUseWaitNanoseconds = 100'000'000;
 void waitForUses(const std::atomic<int>& users) noexcept;
 
