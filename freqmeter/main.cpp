@@ -19,13 +19,15 @@ constexpr std::uint32_t kPortBase = INSTRUMENT_PORT == 1 ? brenlo::kCom1Base : b
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything reads them: a setcap'd meter keeps its port's grant while Qt loads its plugins.
+    brenlo::forgetWhatLoadsCode(brenlo::secureExecution(), argc, argv);
     // Before the port library takes the port and its lock file, which the way out lets go.
     catchTerminationSignals();
     brenlo::addLibraryEmergencyStop();
     return brenlo::startMeter(kPortBase, brenlo::systemPrivilegeSteps(), [&] {
-        // Once the library has taken its way: at exit() these steps then run before the library
-        // lets go of it on its own, which would leave the registers as they were.
-        undoPortsOnFatalSignalsAndExit();
+        // Once the library has taken its way, so that at exit() the emergency steps that
+        // runInstrument installs run before the library lets go of it on its own, which would leave
+        // the registers as they were.
         return runInstrument(argc, argv, [] {
             SystemSeams seams;
             brenlo::LibraryPortIo portIo;

@@ -1,22 +1,27 @@
 #pragma once
 
+#include "EmergencyStop.h"
 #include "PanelWidgets.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/prctl.h>
 #include <unistd.h>
 
-// How every program starts: termination signals are caught before anything else; without a
-// display, one line on standard error and exit code 1; otherwise the application with the panel's
-// fonts, in which createWindows() builds the windows in their order and runs them (usually through
+// How every program starts: termination signals are caught before anything else, and every other
+// way to end (a fatal signal, exit()) runs the emergency steps (EmergencyStop.h); without a display,
+// one line on standard error and exit code 1; otherwise the application with the panel's fonts, in
+// which createWindows() builds the windows in their order and runs them (usually through
 // runMainWindow). A termination signal that comes before the windows are built ends the program
 // without them, its port untouched.
 template <class CreateWindows> int runInstrument(int& argc, char** argv, CreateWindows&& createWindows) {
     catchTerminationSignals();
+    emergency::runStepsOnFatalSignalsAndExit();
     if (!displayAvailable())
         return 1;
     QApplication app(argc, argv);
@@ -50,6 +55,12 @@ template <class Main, class About, class Help> int runMainWindow(Main& main, Abo
             for (;;)
                 ::pause();
         });
+    // Test builds only: exit(1) from the GUI thread at the first byte on standard input, as Qt ends
+    // the program when its display goes away.
+    if (qEnvironmentVariableIsSet("INSTRUMENT_TEST_EXIT_ON_INPUT")) {
+        auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &main);
+        QObject::connect(input, &QSocketNotifier::activated, [] { std::exit(1); });
+    }
 #endif
     return QApplication::exec();
 }

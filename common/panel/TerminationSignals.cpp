@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,12 +37,6 @@ void onSignal(int signal) {
     errno = savedErrno;
 }
 
-// A fatal signal: the emergency steps, then the signal again, now with its default action.
-void onFatalSignal(int signal) {
-    emergency::runSteps();
-    ::raise(signal);
-}
-
 } // namespace
 
 void catchTerminationSignals() {
@@ -59,22 +52,6 @@ void catchTerminationSignals() {
     action.sa_handler = onDeadline;
     action.sa_flags = 0;
     sigaction(SIGALRM, &action, nullptr);
-}
-
-void undoPortsOnFatalSignalsAndExit() {
-    // A stack of its own, so that a stack overflow of the GUI thread still gets the steps run.
-    alignas(16) static char stack[64 * 1024];
-    stack_t alternate{};
-    alternate.ss_sp = stack;
-    alternate.ss_size = sizeof stack;
-    ::sigaltstack(&alternate, nullptr);
-    struct sigaction action {};
-    action.sa_handler = onFatalSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
-    for (const int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGQUIT})
-        sigaction(sig, &action, nullptr);
-    std::atexit(emergency::runSteps);
 }
 
 bool terminationRequested() {

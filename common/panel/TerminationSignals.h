@@ -17,12 +17,6 @@ inline constexpr unsigned kGraceSeconds = 1;
 // too) and write a byte to a non-blocking socket, and keeps errno.
 void catchTerminationSignals();
 
-// The meter's registers are no line the serial driver drops when the program dies: for it the
-// emergency steps also run on a fatal signal (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGQUIT, on a
-// stack of their own; then the signal again, with its default action) and at exit() (which Qt
-// calls when the display goes away).
-void undoPortsOnFatalSignalsAndExit();
-
 // True once one of them has come.
 bool terminationRequested();
 

@@ -22,6 +22,21 @@ bool addStep(Phase phase, Step step) noexcept;
 // Runs every step added, lines first; later calls do nothing.
 void runSteps() noexcept;
 
+// From now on the steps run however else the process ends: on every signal whose default action
+// would end it and that is still left at that default (a fault, abort(), SIGQUIT, SIGPIPE...; the
+// termination signals that have a handler of their own, and those ignored since before exec, are
+// left as they are), on a stack of their own in the calling thread so that its overflowed stack
+// still gets them run, and then the signal again with its default action (a core dump where
+// enabled); and at exit(), which libraries call where they give up (Qt when its display goes away).
+// Exit handlers run last registered first: call this after whatever must be let go of after the
+// steps. Later calls do nothing.
+void runStepsOnFatalSignalsAndExit() noexcept;
+
+// Waits until users is 0, at most kUseWaitNanoseconds, since a use that the waiting signal handler
+// itself interrupted cannot end meanwhile. Async-signal-safe.
+inline constexpr long kUseWaitNanoseconds = 100'000'000;
+void waitForUses(const std::atomic<int>& users) noexcept;
+
 // The things of one kind that this process holds (open ports, lock files), in static storage so that
 // a step can reach them, each claimed once: by the orderly way of letting it go or by the emergency
 // step, whichever comes first. The loser leaves it alone: after the emergency step the process is
@@ -40,6 +55,25 @@ public:
             return static_cast<int>(i);
         }
         return -1;
+    }
+
+    // A use of a held entry by its holder, from any thread (a line set through a kept descriptor):
+    // true while the entry is still the holder's, and then endUse() must follow; false once the
+    // emergency way has it, and then the holder leaves it alone. The emergency way lets a use in
+    // progress end before it undoes the entry, so nothing the holder does lands after the undoing.
+    bool beginUse(int slot) noexcept {
+        if (slot < 0)
+            return true;
+        Slot& used = slots_[static_cast<std::size_t>(slot)];
+        used.users.fetch_add(1);
+        if (used.state.load() == kHeld)
+            return true;
+        used.users.fetch_sub(1);
+        return false;
+    }
+    void endUse(int slot) noexcept {
+        if (slot >= 0)
+            slots_[static_cast<std::size_t>(slot)].users.fetch_sub(1);
     }
 
     // The orderly way: true when the thing is still its own to let go (or was never kept here); then
@@ -62,8 +96,10 @@ public:
             if (slot.state.load() != kHeld || skip(slot.entry))
                 continue;
             int expected = kHeld;
-            if (slot.state.compare_exchange_strong(expected, kReleasing))
-                undo(slot.entry);
+            if (!slot.state.compare_exchange_strong(expected, kReleasing))
+                continue;
+            waitForUses(slot.users);
+            undo(slot.entry);
         }
     }
     template <typename Undo> void claimEach(Undo&& undo) noexcept {
@@ -77,6 +113,7 @@ private:
     enum : int { kFree, kFilling, kHeld, kReleasing };
     struct Slot {
         std::atomic<int> state{kFree};
+        std::atomic<int> users{0};
         Entry entry{};
     };
     static_assert(std::atomic<int>::is_always_lock_free);

@@ -125,11 +125,18 @@ void TtyLines::setIndicator(bool high) {
 }
 
 void TtyLines::setLine(int line, bool high) {
+    // Once the emergency steps have dropped the lines (the process is ending), a timing thread that
+    // still plays must not raise one again.
+    if (!openPorts.beginUse(slot_))
+        return;
     int bits = line;
-    if (::ioctl(fd_, high ? TIOCMBIS : TIOCMBIC, &bits) == 0)
+    const int result = ::ioctl(fd_, high ? TIOCMBIS : TIOCMBIC, &bits);
+    const int error = errno;
+    openPorts.endUse(slot_);
+    if (result == 0)
         return;
     // The device is gone (a USB adapter pulled out, a hung-up terminal): let it go for good.
-    if (errno == EIO || errno == ENXIO || errno == ENODEV) {
+    if (error == EIO || error == ENXIO || error == ENODEV) {
         state_ = PortState::Gone;
         release();
     }

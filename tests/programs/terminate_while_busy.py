@@ -11,8 +11,9 @@ Generators: terminate_while_busy.py generator <program> <its device link> <its l
 
 Meter: terminate_while_busy.py meter <program> <simulator folder>
   The test build of a meter on the port simulator, which tells its register writes. Frozen, a
-  SIGTERM ends it within about a second; a SIGABRT kills it. Either way its last writes are LCR = 0
-  then MCR = 0.
+  SIGTERM ends it within about a second; a SIGABRT or a SIGQUIT kills it; exit(1) from its GUI
+  thread (INSTRUMENT_TEST_EXIT_ON_INPUT, at a byte on standard input) ends it as Qt does when the
+  display goes away. Each way its last writes are LCR = 0 then MCR = 0.
 """
 
 import os
@@ -52,7 +53,7 @@ class Run:
     def __init__(self, extra, pass_fds=()):
         environment = dict(base_environment, **extra)
         self.lines = []
-        self.process = subprocess.Popen([program], env=environment, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen([program], env=environment, stdin=subprocess.PIPE,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                         pass_fds=pass_fds,
                                         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
@@ -73,9 +74,14 @@ class Run:
             time.sleep(0.02)
 
     def end_with(self, sig):
-        """Sends sig; returns the exit status and the seconds until the end."""
+        """Sends sig (None: a byte on standard input); returns the exit status and the seconds until the
+        end."""
         sent = time.monotonic()
-        self.process.send_signal(sig)
+        if sig is None:
+            self.process.stdin.write(b"x")
+            self.process.stdin.flush()
+        else:
+            self.process.send_signal(sig)
         try:
             status = self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
@@ -129,13 +135,15 @@ def check_generator(link, lock_folder, trace_library):
 
 def check_meter(simulator):
     extra = {"LD_LIBRARY_PATH": simulator, "BRENLO_SIM_TRACE": "1"}
-    for sig, frozen in ((signal.SIGTERM, True), (signal.SIGABRT, False)):
-        run = Run(dict(extra, INSTRUMENT_TEST_FREEZE="1") if frozen else extra)
+    # None: exit(1).
+    for sig, frozen in ((signal.SIGTERM, True), (signal.SIGABRT, False), (signal.SIGQUIT, False), (None, False)):
+        hook = "INSTRUMENT_TEST_FREEZE" if frozen else "INSTRUMENT_TEST_EXIT_ON_INPUT" if sig is None else None
+        run = Run(dict(extra, **{hook: "1"}) if hook else extra)
         run.wait_for("up", lambda: any(line.endswith("<- 0x01") for line in run.lines))
         if frozen:
             run.wait_for("frozen", lambda: "frozen" in run.lines)
         status, took = run.end_with(sig)
-        expected = 128 + sig if frozen else -sig
+        expected = 128 + sig if frozen else 1 if sig is None else -sig
         if status != expected:
             fail(f"exit status {status} on signal {sig}, not {expected}; its standard error:\n"
                  + "\n".join(run.lines))

@@ -88,3 +88,34 @@ TEST(Claims, RacingWaysNeverBothWin) {
     EXPECT_EQ(doubles, 0);
     EXPECT_EQ(neither, 0);
 }
+
+// A timing thread sets a line while the emergency way drops it: a use that began before the drop
+// lands before it, and none begins after it, so the line always ends low.
+TEST(Claims, NoUseLandsAfterTheEmergencyUndo) {
+    constexpr int kRounds = 50;
+    emergency::Claims<Port, 1> claims;
+    int leftHigh = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const int slot = claims.hold([&](Port& port) { port.fd = round; });
+        ASSERT_EQ(slot, 0);
+        std::atomic<bool> inUse{false};
+        std::atomic<bool> high{false};
+        std::thread timingThread([&] {
+            ASSERT_TRUE(claims.beginUse(slot));
+            inUse.store(true);
+            // The ioctl: a while between deciding to set the line and its landing.
+            for (std::atomic<int> spin{0}; spin.load() < 1000 + 100 * round; spin.fetch_add(1)) {
+            }
+            high.store(true);
+            claims.endUse(slot);
+        });
+        while (!inUse.load()) {
+        }
+        claims.claimEach([&](Port&) { high.store(false); });
+        timingThread.join();
+        leftHigh += high.load();
+        EXPECT_FALSE(claims.beginUse(slot));
+        claims.free(slot);
+    }
+    EXPECT_EQ(leftHigh, 0);
+}
