@@ -1,6 +1,7 @@
 #include "PanelWidgets.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -13,12 +14,19 @@ namespace {
 // A button that takes from the keyboard only what clearly presses it: Space, as every Qt button
 // does, and Enter. The arrows move the focus, as they do from a lone button, also where buttons form
 // a group (ON/OFF, the run modes, the units): there Qt would press the neighbour, and a key meant to
-// move would switch the output on or off.
+// move would switch the output on or off. So Tab, not the arrows, must reach every button of a
+// group, where Qt keeps only the focused one a tab stop.
 template <class Button> class PanelButton final : public Button {
 public:
     using Button::Button;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override {
+        Button::focusInEvent(event);
+        if (const QButtonGroup* group = this->group())
+            for (QAbstractButton* b : group->buttons())
+                b->setFocusPolicy(this->focusPolicy());
+    }
     void keyPressEvent(QKeyEvent* event) override {
         switch (event->key()) {
         case Qt::Key_Left:

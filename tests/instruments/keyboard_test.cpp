@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,21 @@ TEST_P(AnyInstrument, ArrowKeysNeverPressAButton) {
     }
     b->time.advance(3s);
     EXPECT_EQ(state(*b), before);
+}
+
+// Tab reaches every control that is enabled, ON and each button of a group included, since the arrows
+// no longer choose within a group.
+TEST_P(AnyInstrument, TabReachesEveryControl) {
+    const auto b = started(GetParam());
+    std::set<QString> reached;
+    for (int i = 0; i < 40; ++i) {
+        reached.insert(QApplication::focusWidget()->objectName());
+        key(Qt::Key_Tab);
+    }
+    for (const QAbstractButton* button : b->window->findChildren<QAbstractButton*>())
+        if (button->isEnabled() && button->isVisible()) {
+            EXPECT_TRUE(reached.contains(button->objectName())) << button->objectName().toStdString();
+        }
 }
 
 // The window starts with the focus, drawn, on a control whose keys do nothing harmful: Space, Enter
