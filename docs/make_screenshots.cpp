@@ -1,5 +1,6 @@
-// Draws the README's pictures from the real main windows on the offscreen platform, each driven a
-// little through its own controls on simulated lines and virtual time, so nothing touches a port.
+// Draws the README's pictures from the real main windows on the offscreen platform, each shown as at
+// start and then driven a little through its own controls on simulated lines and virtual time, so
+// nothing touches a port.
 // Usage: make_screenshots <output-folder>
 
 #include "../freqgen/MainWindow.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         VirtualRig rig;
         vorlen::SequenceModel model(rig.lines, rig.time, rig.time, rig.player);
         vorlen::MainWindow form(1, model);
+        form.show();
         model.document.setPlainText(QStringLiteral("0011010111\n0110"));
         for (const char* key : {"Button11", "Button8", "Button10", "Button10"})
             click(form, key);
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
         VirtualRig rig;
         pulmark::WaveModel model(rig.lines, rig.time, rig.time, rig.player);
         pulmark::MainWindow window(1, model);
+        window.show();
         for (const char* key : {"Button8", "Button5", "Button6"}) // 2 5 6
             click(window, key);
         ok &= save(window, dir, "pulmark.png");
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
         VirtualRig rig;
         lunnick::PeriodModel model(rig.lines, rig.time, rig.time, rig.player);
         lunnick::MainWindow window(1, model);
+        window.show();
         click(window, "Button10");                      // 0 on "0" stays 0
         for (const char* key : {"Button4", "Button10"}) // 4 0
             click(window, key);
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
         });
         brenlo::MeterModel model(input, brenlo::kCom1Base, time, time, sampling);
         brenlo::MainWindow form(model);
+        form.show();
         click(form, "ToolButton4");
         time.post(1500ms, [&] { click(form, "ToolButton5"); });
         time.advance(1500ms);

@@ -2,6 +2,8 @@
 
 #include "PanelWidgets.h"
 
+#include <QShortcut>
+
 namespace pulmark {
 
 namespace {
@@ -49,6 +51,12 @@ void ConverterWindow::connectControls() {
     c.onUnitsChanged = [this] { mirrorState(); };
     connect(keypad_, &Keypad::digitPressed, this, [&c](char digit) { c.appendDigit(digit); });
     connect(keypad_, &Keypad::eleventhPressed, this, [&c] { c.convert(); });
+    keypad_->takeKeysOf(this, {});
+    // Enter converts whichever key has the focus, as a calculator's "=" does; a shortcut comes before
+    // the focused button, which would take Enter as its own press.
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(enter, this), &QShortcut::activated, keypad_->button(11), &QPushButton::click);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 // The Hz pictures lie on top of the ms pictures: hiding them uncovers "ms".

@@ -28,12 +28,15 @@ MainWindow::MainWindow(int comPort, WaveModel& model, QWidget* parent)
     mainPanel->setObjectName(QStringLiteral("Panel1"));
     mainPanel->setGeometry(0, 28, kClientWidth, 153);
     buildDisplay(mainPanel, model);
-    buildRunPanel(mainPanel);
+    // The keypad comes before OFF and ON in the focus order: when a run disables the key that has
+    // the focus, the focus passes on to OFF, not round to the toolbar's exit button.
     buildKeypad(mainPanel);
+    buildRunPanel(mainPanel);
 
     connectControls();
     mirrorState();
     fixWindow(this, kClientWidth, kClientHeight);
+    setStartFocus(keypad_->button(1));
     engine_.startUp();
 }
 
@@ -118,6 +121,7 @@ void MainWindow::connectControls() {
     connect(dutyEntryButton_, &QPushButton::clicked, this, [&e] { e.selectDutyEntry(); });
     connect(keypad_, &Keypad::digitPressed, this, [&e](char digit) { e.appendDigit(digit); });
     connect(keypad_, &Keypad::eleventhPressed, this, [&e] { e.clearEntry(); });
+    keypad_->takeKeysOf(this, {Qt::Key_Backspace, Qt::Key_Delete});
 }
 
 void MainWindow::mirrorState() {

@@ -31,6 +31,8 @@ MainWindow::MainWindow(MeterModel& model, QWidget* parent)
     connectControls();
     fixWindow(this, kClientWidth, kClientHeight);
     mirrorState();
+    // Stop, down while stopped: its keys change nothing then.
+    setStartFocus(stopButton_);
     engine_.startUp();
 }
 

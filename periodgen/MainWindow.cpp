@@ -29,6 +29,7 @@ MainWindow::MainWindow(int comPort, PeriodModel& model, QWidget* parent)
     connectControls();
     fixWindow(this, kClientWidth, kClientHeight);
     mirrorState();
+    setStartFocus(keypad_->button(1));
     engine_.startUp();
 }
 
@@ -61,6 +62,12 @@ void MainWindow::buildPanels() {
     black->setObjectName(QStringLiteral("Panel3"));
     display_ = std::make_unique<DigitField>(glyphs_, makeDigitRow(black, {4, 4}, 1, 4, glyphs_.blank()));
 
+    // The keypad comes before ON and OFF in the focus order: when a run disables the key that has
+    // the focus, the focus passes on to ON and OFF, not round to the toolbar's exit button.
+    keypad_ = new Keypad(main, QStringLiteral("Del"), 8);
+    keypad_->setObjectName(QStringLiteral("Panel5"));
+    keypad_->setGeometry(104, 8, 105, 105);
+
     QFrame* run = makeLoweredPanel(main, 8, 56, 87, 57);
     run->setObjectName(QStringLiteral("Panel4"));
     onButton_ = makeSpeedButton(run, QStringLiteral("SpeedButton1"), QStringLiteral("ON"), 8, 8, 72);
@@ -68,10 +75,6 @@ void MainWindow::buildPanels() {
     auto* runGroup = new QButtonGroup(this);
     runGroup->addButton(onButton_);
     runGroup->addButton(offButton_);
-
-    keypad_ = new Keypad(main, QStringLiteral("Del"), 8);
-    keypad_->setObjectName(QStringLiteral("Panel5"));
-    keypad_->setGeometry(104, 8, 105, 105);
 }
 
 void MainWindow::connectControls() {
@@ -79,6 +82,7 @@ void MainWindow::connectControls() {
     connect(&e, &PeriodEngine::stateChanged, this, &MainWindow::mirrorState);
     connect(keypad_, &Keypad::digitPressed, this, [&e](char digit) { e.appendDigit(digit); });
     connect(keypad_, &Keypad::eleventhPressed, this, [&e] { e.clearEntry(); });
+    keypad_->takeKeysOf(this, {Qt::Key_Backspace, Qt::Key_Delete});
     connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
     connect(highButton_, &QToolButton::clicked, this, [&e] { e.setSignalHigh(); });
     connect(lowButton_, &QToolButton::clicked, this, [&e] { e.setSignalLow(); });

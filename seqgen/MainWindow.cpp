@@ -63,6 +63,7 @@ MainWindow::MainWindow(int comPort, SequenceModel& model, FileDialogs* dialogs, 
     fileButtons_ = new FileButtons(files_, *dialogs, this);
     connectControls();
     mirrorState();
+    setStartFocus(textEdit_);
     engine_.startUp();
 }
 
@@ -153,6 +154,8 @@ void MainWindow::connectControls() {
 
     connect(keypad_, &Keypad::digitPressed, this, [engine](char digit) { engine->appendDigit(digit); });
     connect(keypad_, &Keypad::eleventhPressed, this, [engine] { engine->clearEntry(); });
+    // The editor keeps its own keys while it has the focus.
+    keypad_->takeKeysOf(this, {Qt::Key_Backspace, Qt::Key_Delete});
 }
 
 void MainWindow::mirrorState() {

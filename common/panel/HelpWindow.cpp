@@ -19,7 +19,8 @@ HelpWindow::HelpWindow(int comPort, const InstrumentInfo& instrument, QWidget* p
     const QSize clientSize = instrument.helpClientSize;
     memo_->setGeometry(0, 0, clientSize.width(), clientSize.height());
     memo_->setReadOnly(true);
-    memo_->setFocusPolicy(Qt::ClickFocus);
+    // Tab gives it the focus too, so that the guide scrolls from the keyboard.
+    memo_->setFocusPolicy(Qt::StrongFocus);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);

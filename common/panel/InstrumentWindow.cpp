@@ -1,6 +1,7 @@
 #include "InstrumentWindow.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 
 void InstrumentWindow::closeEvent(QCloseEvent* event) {
     if (shutDownForClose()) {
@@ -9,4 +10,14 @@ void InstrumentWindow::closeEvent(QCloseEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+// Qt forgets a keyboard focus as a window shows, and lays the toolbar's buttons out only then.
+void InstrumentWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (startFocus_ == nullptr || event->spontaneous())
+        return;
+    startFocus_->setFocus();
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    startFocus_ = nullptr;
 }

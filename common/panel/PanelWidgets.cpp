@@ -1,11 +1,54 @@
 #include "PanelWidgets.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// A button that takes from the keyboard only what clearly presses it: Space, as every Qt button
+// does, and Enter. The arrows move the focus, as they do from a lone button, also where buttons form
+// a group (ON/OFF, the run modes, the units): there Qt would press the neighbour, and a key meant to
+// move would switch the output on or off. So Tab, not the arrows, must reach every button of a
+// group, where Qt keeps only the focused one a tab stop.
+template <class Button> class PanelButton final : public Button {
+public:
+    using Button::Button;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        Button::focusInEvent(event);
+        if (const QButtonGroup* group = this->group())
+            for (QAbstractButton* b : group->buttons())
+                b->setFocusPolicy(this->focusPolicy());
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            this->focusNextPrevChild(false);
+            return;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            this->focusNextPrevChild(true);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat())
+                this->click();
+            return;
+        default:
+            Button::keyPressEvent(event);
+        }
+    }
+};
+
+} // namespace
 
 void installFontSubstitutions() {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -19,7 +62,7 @@ QFont panelFont() {
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
+    auto* b = new PanelButton<QPushButton>(caption, parent);
     b->setObjectName(objectName);
     QString plain = caption;
     b->setAccessibleName(plain.remove(QLatin1Char('&')));
@@ -66,7 +109,7 @@ void fillToolBar(QToolBar* bar, std::initializer_list<ToolBarItem> items) {
                 separator->setObjectName(QString::fromUtf8(item.objectName));
             continue;
         }
-        auto* b = new QToolButton(bar);
+        auto* b = new PanelButton<QToolButton>(bar);
         b->setObjectName(QString::fromUtf8(item.objectName));
         b->setIcon(toolIcon(QString::fromUtf8(item.icon)));
         b->setToolTip(QString::fromUtf8(item.hint));

@@ -17,7 +17,9 @@ void installFontSubstitutions();
 // 8 pt "MS Sans Serif", the windows' default font.
 QFont panelFont();
 
-// A push button whose object name is its control name and whose accessible name is its caption.
+// A push button whose object name is its control name and whose accessible name is its caption. Like
+// the toolbar's buttons, it is pressed from the keyboard by Space and Enter when it has the focus,
+// and the arrow keys only move the focus on.
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption);
 
 // A checkable push button with a bold caption (ON/OFF and the mode buttons), placed at its pixels.

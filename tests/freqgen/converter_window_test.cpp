@@ -1,7 +1,9 @@
 #include "ConverterWindow.h"
 #include "PanelProbe.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,4 +48,34 @@ TEST(ConverterWindow, ResultUncoversMsAndSurvivesHiding) {
     EXPECT_EQ(w.display(), " 62MS");
     w.probe.press("4");
     EXPECT_EQ(w.display(), " 04Hz");
+}
+
+// The keyboard works the converter as a calculator: digits, of the main block or the number pad,
+// type; Enter converts, whichever key has the focus; Escape closes the window.
+TEST(ConverterWindow, KeyboardTypesConvertsAndCloses) {
+    Window w;
+    w.window.show();
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    };
+    key(Qt::Key_1);
+    key(Qt::Key_6, Qt::KeypadModifier);
+    EXPECT_EQ(w.display(), "016Hz");
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.display(), " 62MS");
+
+    w.probe.find<QPushButton>("Button5")->setFocus(Qt::TabFocusReason); // the "5"
+    key(Qt::Key_8, Qt::KeypadModifier);
+    key(Qt::Key_0);
+    EXPECT_EQ(w.display(), "080Hz");
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(w.display(), " 12MS");
+    key(Qt::Key_Space);
+    EXPECT_EQ(w.display(), " 05Hz") << "Space presses the key that has the focus";
+
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(w.window.isVisible());
 }

@@ -115,7 +115,6 @@ TEST_P(Windows, HelpWindowTextBoxAndGuide) {
     auto* memo = findControl<QPlainTextEdit>(*help, "Memo1");
     ASSERT_NE(memo, nullptr);
     EXPECT_TRUE(memo->isReadOnly());
-    EXPECT_FALSE(memo->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -184,6 +183,35 @@ TEST(HelpWindow, ShownTwiceIsOneWindowThatKeepsItsPlace) {
     showAndRaise(&help);
     EXPECT_EQ(visibleTopLevels(QStringLiteral("Form4")), 1);
     EXPECT_EQ(bar->value(), 10);
+}
+
+// The guide is read from the keyboard too: the text takes the focus from Tab and scrolls with the
+// arrows, the page keys, Home and End.
+TEST(HelpWindow, TextTakesTheFocusFromTabAndScrollsWithKeys) {
+    HelpWindow help(1, pulmark::kInstrument);
+    auto* memo = findControl<QPlainTextEdit>(help, "Memo1");
+    ASSERT_NE(memo, nullptr);
+    showAndRaise(&help);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+    memo->clearFocus();
+    QTest::keyClick(&help, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), memo);
+
+    QScrollBar* bar = memo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2 * bar->pageStep()) << "the guide is longer than two windows";
+    const auto after = [&](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return bar->value();
+    };
+    EXPECT_EQ(after(Qt::Key_Down), 1);
+    // A page is the lines in view.
+    const int page = after(Qt::Key_PageDown) - 1;
+    EXPECT_GE(page, bar->pageStep());
+    EXPECT_LE(page, bar->pageStep() + 1);
+    EXPECT_EQ(after(Qt::Key_Up), page);
+    EXPECT_EQ(after(Qt::Key_End), bar->maximum());
+    EXPECT_EQ(after(Qt::Key_PageUp), bar->maximum() - page);
+    EXPECT_EQ(after(Qt::Key_Home), 0);
 }
 
 TEST(AboutWindow, ShownTwiceIsOneWindow) {
