@@ -22,10 +22,9 @@
 //    (programs that judge locks by PID alone may do so at any moment) the exchange is undone and
 //    the lock read again. No file is ever renamed or removed without being so identified;
 //  - a live owner (kill(pid, 0) does not fail with ESRCH: EPERM means another user's; a zombie has
-//    ended), a young lock,
-//    a lock another taker holds, and a stale lock that cannot be replaced (another user's, in the
-//    sticky folder), and a lock file that is no regular file (a FIFO, a folder: never opened in a way
-//    that could wait) all leave the port busy;
+//    ended), a young lock, a lock another taker holds, a stale lock that cannot be replaced (another
+//    user's, in the sticky folder), and a lock file that is no regular file (a FIFO, a folder: never
+//    opened in a way that could wait) all leave the port busy;
 //  - where no draft can be made (a folder we may not write, a full file system), the port is busy
 //    whenever a lock exists at all; only with no lock file does the caller go on without one
 //    (NoLockFolder);

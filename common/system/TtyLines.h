@@ -13,15 +13,15 @@
 
 // The generators' serial lines on a Linux tty, driven one at a time with TIOCMBIS and TIOCMBIC. The
 // port is taken as every program here takes one (serial_port: not the console, known by its name; its
-// lock files, under every name serial programs give it; then opened, locked and held for exclusive
-// use, raw, at speed 0, with no handshaking; TtyPort.h), and no
-// byte is ever written. RTS is then lowered and DTR left high or lowered as the build asks. A refused
-// port, a busy one, one the user may not open and a lock folder that holds no lock each say why in one
-// line on standard error, naming the holder of a busy port where the system tells it. Every operation is
-// serialised, so the GUI thread and a timing thread may drive the lines at once. Failures are otherwise
-// swallowed: an absent, busy or vanished port leaves every line operation without effect; state() tells
-// which. However the program ends, an open port's DTR and then RTS are dropped and its lock file removed: the
-// first open adds dropLinesNow() to the emergency steps (EmergencyStop.h).
+// lock files, under every name serial programs give it; then opened, locked with flock and held for
+// exclusive use, raw, at speed 0, with no handshaking; TtyPort.h), and no byte is ever written. RTS is
+// then lowered and DTR left high or lowered as the build asks. A refused port, a busy one, one the
+// user may not open and a lock folder that holds no lock each say why in one line on standard error,
+// naming the holder of a busy port where the system tells it. Every operation is serialised, so the GUI
+// thread and a timing thread may drive the lines at once. Failures are otherwise swallowed: an absent,
+// busy or vanished port leaves every line operation without effect; state() tells which. However the
+// program ends, an open port's DTR and then RTS are dropped and its lock files removed: the first open
+// adds dropLinesNow() to the emergency steps (EmergencyStop.h).
 class TtyLines final : public SerialLines {
 public:
     // ops: the system's tty calls, or a test's stand-ins.
