@@ -10,7 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     pandoc desktop-file-utils dpkg-dev file util-linux python3
     appstream dbus-daemon
-    qemu-system-x86 linux-image-cloud-amd64 busybox-static libcap2-bin strace cpio dbus-bin binutils
+    qemu-system-x86 linux-image-cloud-amd64 busybox-static libcap2-bin strace cpio dbus-bin binutils picocom
 )
 missing=()
 for p in "${packages[@]}"; do

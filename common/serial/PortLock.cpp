@@ -2,6 +2,7 @@
 
 #include "EmergencyStop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -41,13 +42,45 @@ bool ours(int fd, const char* path) {
            PortLock::parsePid(text, static_cast<std::size_t>(size)) == ::getpid();
 }
 
+// Whether a process has ended: none has its PID, or the kernel keeps it only for its parent to reap
+// (a zombie, 'Z', or one being reaped, 'X', in the state field of /proc/<pid>/stat).
+bool ended(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return true;
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return ::kill(pid, 0) != 0 && errno == ESRCH;
+    // "<pid> (<command>) <state> …", where the command may itself hold ')'.
+    char text[512];
+    const ssize_t size = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (size <= 0)
+        return false;
+    const auto* close = static_cast<const char*>(::memrchr(text, ')', static_cast<std::size_t>(size)));
+    if (!close || close + 2 >= text + size)
+        return false;
+    return close[2] == 'Z' || close[2] == 'X';
+}
+
+// The name minicom gives a device's lock: the path after /dev/ with each '/' made '_'; outside /dev,
+// the base name.
+std::string minicomName(const std::string& path) {
+    if (path.rfind("/dev/", 0) != 0)
+        return std::filesystem::path(path).filename().string();
+    std::string name = path.substr(5);
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 // The lock files this process holds, for releaseAllNow(): their paths kept in static storage, so
-// that a signal handler can reach them.
+// that a signal handler can reach them. Room for every name of a few ports.
 struct HeldLock {
     int fd = -1;
     char path[PATH_MAX] = {};
 };
-emergency::Claims<HeldLock> heldLocks;
+emergency::Claims<HeldLock, 16> heldLocks;
 
 int keepForEmergency(int fd, const std::string& path) {
     if (path.size() >= PATH_MAX)
@@ -64,7 +97,8 @@ int keepForEmergency(int fd, const std::string& path) {
 struct Owner {
     enum class State {
         Gone,       // no such file (any more)
-        Unreadable, // not a regular file we may read
+        Unreadable, // a file we may not read
+        NotRegular, // a FIFO, a folder, a link, a device: no lock of any program
         Held,       // another program of this protocol holds it, or is taking it over
         Live,       // names a running process
         Dead,       // names a process that has ended
@@ -89,10 +123,18 @@ struct Owner {
 };
 
 void inspect(const std::string& path, Owner& owner) {
-    // Never a link, and never waiting on a FIFO planted under a lock's name.
+    // A device planted under a lock's name is never opened; a FIFO swapped in after this look is
+    // opened without waiting for a writer, and a link not at all.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        owner.state = Owner::State::NotRegular;
+        return;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        owner.state = errno == ENOENT ? Owner::State::Gone : Owner::State::Unreadable;
+        owner.state = errno == ENOENT  ? Owner::State::Gone
+                      : errno == ELOOP ? Owner::State::NotRegular
+                                       : Owner::State::Unreadable;
         owner.error = errno;
         return;
     }
@@ -101,24 +143,23 @@ void inspect(const std::string& path, Owner& owner) {
     if (::fstat(fd, &owner.status) != 0)
         owner.error = errno;
     else if (!S_ISREG(owner.status.st_mode))
-        owner.error = EINVAL;
+        owner.state = Owner::State::NotRegular;
     else if ((size = ::read(fd, text, sizeof text)) < 0)
         owner.error = errno;
     if (size < 0) {
         ::close(fd);
-        owner.state = Owner::State::Unreadable;
+        if (owner.state != Owner::State::NotRegular)
+            owner.state = Owner::State::Unreadable;
         return;
     }
     owner.pid = PortLock::parsePid(text, static_cast<std::size_t>(size));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        owner.state = owner.pid > 0 && !(::kill(owner.pid, 0) != 0 && errno == ESRCH) ? Owner::State::Live
-                                                                                      : Owner::State::Held;
+        owner.state = owner.pid > 0 && !ended(owner.pid) ? Owner::State::Live : Owner::State::Held;
         return;
     }
     if (owner.pid > 0) {
-        const bool gone = ::kill(owner.pid, 0) != 0 && errno == ESRCH;
-        owner.state = gone ? Owner::State::Dead : Owner::State::Live;
+        owner.state = ended(owner.pid) ? Owner::State::Dead : Owner::State::Live;
     } else {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
@@ -148,6 +189,8 @@ std::string describe(const std::string& path, const Owner& owner) {
         return path + " names no process";
     case Owner::State::Unreadable:
         return path + " cannot be read (" + std::strerror(owner.error) + ")";
+    case Owner::State::NotRegular:
+        return path + " is not a regular file";
     case Owner::State::Gone:
         break;
     }
@@ -168,6 +211,18 @@ std::string PortLock::deviceName(const std::string& devicePath) {
     std::error_code error;
     const std::filesystem::path resolved = std::filesystem::canonical(devicePath, error);
     return (error ? std::filesystem::path(devicePath) : resolved).filename().string();
+}
+
+std::vector<std::string> PortLock::lockNames(const std::string& devicePath) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(devicePath, error);
+    const std::string device = error ? devicePath : resolved.string();
+    std::vector<std::string> names;
+    for (std::string name : {deviceName(devicePath), std::filesystem::path(devicePath).filename().string(),
+                             minicomName(devicePath), minicomName(device)})
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    return names;
 }
 
 pid_t PortLock::parsePid(const char* text, std::size_t size) {
@@ -267,14 +322,14 @@ void PortLock::removeLeftoverDrafts() const {
         const ssize_t size = ::read(fd, text, sizeof text);
         const pid_t pid = size > 0 ? parsePid(text, static_cast<std::size_t>(size)) : 0;
         // A draft that names no process yet may be one being written this very moment.
-        bool ended = pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+        bool left = pid > 0 && ended(pid);
         const bool file = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
         if (file && pid <= 0) {
             timespec now{};
             ::clock_gettime(CLOCK_REALTIME, &now);
-            ended = std::llabs(static_cast<long long>(now.tv_sec) - status.st_mtim.tv_sec) >= kYoungSeconds;
+            left = std::llabs(static_cast<long long>(now.tv_sec) - status.st_mtim.tv_sec) >= kYoungSeconds;
         }
-        if (file && ended && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isAt(fd, path.c_str()))
+        if (file && left && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isAt(fd, path.c_str()))
             ::unlink(path.c_str());
         ::close(fd);
     }
@@ -363,4 +418,42 @@ void PortLock::releaseAllNow() noexcept {
         if (ours(lock.fd, lock.path))
             ::unlink(lock.path);
     });
+}
+
+DeviceLock::DeviceLock(const std::string& devicePath, const std::string& directory) {
+    for (const std::string& name : PortLock::lockNames(devicePath))
+        locks_.push_back(std::make_unique<PortLock>(name, directory));
+}
+
+DeviceLock::~DeviceLock() {
+    release();
+}
+
+PortLock::Result DeviceLock::acquire() {
+    why_.clear();
+    bool taken = false;
+    for (const auto& lock : locks_) {
+        switch (lock->acquire()) {
+        case PortLock::Result::Taken:
+            taken = true;
+            break;
+        case PortLock::Result::Busy:
+            why_ = lock->why();
+            release();
+            return PortLock::Result::Busy;
+        case PortLock::Result::NoLockFolder:
+            if (why_.empty())
+                why_ = lock->why();
+            break;
+        }
+    }
+    if (!taken)
+        return PortLock::Result::NoLockFolder;
+    why_.clear();
+    return PortLock::Result::Taken;
+}
+
+void DeviceLock::release() {
+    for (auto lock = locks_.rbegin(); lock != locks_.rend(); ++lock)
+        (*lock)->release();
 }

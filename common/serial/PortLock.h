@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // The lock file that serial programs share for a port: LCK..<name> in the lock folder, where <name>
 // is the device's name in /dev ("ttyS0", "ttyUSB0"), holding the owner's PID as ten right-aligned
@@ -19,9 +21,10 @@
 //    stale (its inode, whose flock is held); if another program replaced the lock in the meantime
 //    (programs that judge locks by PID alone may do so at any moment) the exchange is undone and
 //    the lock read again. No file is ever renamed or removed without being so identified;
-//  - a live owner (kill(pid, 0) does not fail with ESRCH: EPERM means another user's), a young lock,
-//    a lock another taker holds, and a stale lock that cannot be replaced (another user's, in the
-//    sticky folder) all leave the port busy;
+//  - a live owner (kill(pid, 0) does not fail with ESRCH: EPERM means another user's; a zombie has
+//    ended), a young lock, a lock another taker holds, a stale lock that cannot be replaced (another
+//    user's, in the sticky folder), and a lock file that is no regular file (a FIFO, a folder: never
+//    opened in a way that could wait) all leave the port busy;
 //  - where no draft can be made (a folder we may not write, a full file system), the port is busy
 //    whenever a lock exists at all; only with no lock file does the caller go on without one
 //    (NoLockFolder);
@@ -58,6 +61,11 @@ public:
     // that /dev/serial/by-id/… locks the same port as its target.
     static std::string deviceName(const std::string& devicePath);
 
+    // Every name serial programs give a device's lock, once each, deviceName() first: the base name
+    // of the path as given (cu), and the path after /dev/ with '/' made '_' (minicom; outside /dev
+    // the base name), of the path as given and of the device it leads to.
+    static std::vector<std::string> lockNames(const std::string& devicePath);
+
     // The PID a lock's content names, as serial tools read it; 0 when it names none.
     static pid_t parsePid(const char* text, std::size_t size);
 
@@ -83,4 +91,24 @@ private:
     bool held_ = false;
     // Where this lock is kept for releaseAllNow(); -1 when the table was full.
     int slot_ = -1;
+};
+
+// A device's lock under each of its lockNames(), taken in that order: the port is busy when any of
+// them is held (those taken meanwhile are let go again), and every one is let go with it.
+class DeviceLock {
+public:
+    DeviceLock(const std::string& devicePath, const std::string& directory);
+    ~DeviceLock();
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+    // Busy as soon as one name is; NoLockFolder when none could be taken for want of a folder.
+    PortLock::Result acquire();
+    void release();
+    // After Busy or NoLockFolder, why, as PortLock::why() says it of the name in question.
+    const std::string& why() const { return why_; }
+
+private:
+    std::vector<std::unique_ptr<PortLock>> locks_;
+    std::string why_;
 };

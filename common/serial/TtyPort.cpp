@@ -1,9 +1,18 @@
 #include "TtyPort.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace serial {
@@ -16,6 +25,9 @@ int systemOpen(const char* path, int flags) {
 int systemClose(int fd) {
     return ::close(fd);
 }
+int systemFlock(int fd, int operation) {
+    return ::flock(fd, operation);
+}
 int systemIoctl(int fd, unsigned long request, int* bits) {
     return ::ioctl(fd, request, bits);
 }
@@ -26,12 +38,77 @@ int systemSetSettings(int fd, const termios* settings) {
     return ::tcsetattr(fd, TCSANOW, settings);
 }
 
+constexpr const char* kLocked = "is locked by another program";
+
+// The PID of the process /proc/locks names as the holder of a flock on the file, 0 for none. Its
+// lines read "1: FLOCK  ADVISORY  WRITE 1234 00:05:3 0 EOF" (the file system's major and minor in
+// hexadecimal, then the inode); a waiter's lines carry "->" after the number.
+pid_t flockHolder(const struct stat& device) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, type, mode, access, file;
+        long pid = 0;
+        if (!(fields >> number >> type >> mode >> access >> pid >> file) || type != "FLOCK" || pid <= 0 ||
+            pid == ::getpid())
+            continue;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(file.c_str(), "%x:%x:%llu", &major, &minor, &inode) == 3 &&
+            major == ::major(device.st_dev) && minor == ::minor(device.st_dev) && inode == device.st_ino)
+            return static_cast<pid_t>(pid);
+    }
+    return 0;
+}
+
+// The first other process with the device open, among those whose descriptors this one may see.
+pid_t openedBy(const struct stat& device) {
+    DIR* processes = ::opendir("/proc");
+    if (!processes)
+        return 0;
+    pid_t found = 0;
+    while (const dirent* process = ::readdir(processes)) {
+        char* end = nullptr;
+        const long pid = std::strtol(process->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0 || pid == ::getpid())
+            continue;
+        const std::string folder = std::string("/proc/") + process->d_name + "/fd";
+        DIR* descriptors = ::opendir(folder.c_str());
+        if (!descriptors)
+            continue;
+        while (const dirent* descriptor = ::readdir(descriptors)) {
+            struct stat open {};
+            if (descriptor->d_name[0] != '.' &&
+                ::stat((folder + '/' + descriptor->d_name).c_str(), &open) == 0 && S_ISCHR(open.st_mode) &&
+                open.st_rdev == device.st_rdev) {
+                found = static_cast<pid_t>(pid);
+                break;
+            }
+        }
+        ::closedir(descriptors);
+        if (found)
+            break;
+    }
+    ::closedir(processes);
+    return found;
+}
+
+std::string processName(pid_t pid) {
+    std::string name = "process " + std::to_string(pid);
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string command;
+    if (std::getline(comm, command) && !command.empty())
+        name += " (" + command + ")";
+    return name;
+}
+
 } // namespace
 
 const TtyOps& systemTtyOps() {
     static const TtyOps ops{
         .open = systemOpen,
         .close = systemClose,
+        .flock = systemFlock,
         .ioctl = systemIoctl,
         .getSettings = systemGetSettings,
         .setSettings = systemSetSettings,
@@ -63,6 +140,9 @@ OpenedTty openForLines(const char* path, const TtyOps& ops) {
         ops.close(fd);
         return opened;
     };
+    // Before anything else: a port another program holds is left exactly as it is.
+    if (ops.flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(errno == EWOULDBLOCK ? kLocked : "cannot be locked");
     if (ops.ioctl(fd, TIOCEXCL, nullptr) != 0)
         return fail("cannot be held for exclusive use");
     termios settings{};
@@ -73,6 +153,20 @@ OpenedTty openForLines(const char* path, const TtyOps& ops) {
         return fail("cannot be set up");
     opened.fd = fd;
     return opened;
+}
+
+bool OpenedTty::busy() const {
+    return fd < 0 && ((step == nullptr && error == EBUSY) || step == kLocked);
+}
+
+std::string busyWhy(const char* path, const OpenedTty& opened) {
+    const bool locked = opened.step == kLocked;
+    struct stat device {};
+    pid_t holder = 0;
+    if (::stat(path, &device) == 0)
+        holder = locked ? flockHolder(device) : S_ISCHR(device.st_mode) ? openedBy(device) : 0;
+    return (holder ? processName(holder) : std::string("another program")) +
+           (locked ? " has it locked" : " holds it for exclusive use");
 }
 
 void dropLines(int fd) noexcept {

@@ -24,9 +24,10 @@ void TtyLines::dropLinesNow() noexcept {
     openPorts.claimEach([](int fd) { serial::dropLines(fd); });
 }
 
-TtyLines::TtyLines(QString device, const QString& lockDirectory, bool dtrOnOpen, QString activeConsoleList)
+TtyLines::TtyLines(QString device, const QString& lockDirectory, bool dtrOnOpen, QString activeConsoleList,
+                   const serial::TtyOps& ops)
     : device_(std::move(device)), dtrOnOpen_(dtrOnOpen), activeConsoleList_(std::move(activeConsoleList)),
-      lockDirectory_(QFile::encodeName(lockDirectory).toStdString()) {}
+      lockDirectory_(QFile::encodeName(lockDirectory).toStdString()), ops_(ops) {}
 
 TtyLines::~TtyLines() {
     close();
@@ -55,7 +56,7 @@ bool TtyLines::open() {
     case serial::Console::No:
         break;
     }
-    lock_.emplace(PortLock::deviceName(device.toStdString()), lockDirectory_);
+    lock_.emplace(device.toStdString(), lockDirectory_);
     switch (lock_->acquire()) {
     case PortLock::Result::Busy:
         std::fprintf(stderr, "%s is busy: %s; the lines stay unused\n", device.constData(),
@@ -71,21 +72,20 @@ bool TtyLines::open() {
     case PortLock::Result::Taken:
         break;
     }
-    const serial::OpenedTty opened = serial::openForLines(device.constData(), serial::systemTtyOps());
+    const serial::OpenedTty opened = serial::openForLines(device.constData(), ops_);
     if (opened.fd < 0) {
         release();
+        if (opened.busy()) {
+            std::fprintf(stderr, "%s is busy: %s; the lines stay unused\n", device.constData(),
+                         serial::busyWhy(device.constData(), opened).c_str());
+            return refuse(PortState::Busy);
+        }
         if (opened.step)
             return refuse(PortState::Absent);
         if (opened.error == EACCES || opened.error == EPERM) {
             std::fprintf(stderr, "%s cannot be opened (%s); the lines stay unused\n", device.constData(),
                          std::strerror(opened.error));
             return refuse(PortState::Denied);
-        }
-        if (opened.error == EBUSY) {
-            std::fprintf(stderr,
-                         "%s is busy: another program holds it for exclusive use; the lines stay unused\n",
-                         device.constData());
-            return refuse(PortState::Busy);
         }
         return refuse(PortState::Absent);
     }
@@ -108,7 +108,7 @@ void TtyLines::close() {
     std::lock_guard guard(mutex_);
     if (fd_ < 0)
         return;
-    ::ioctl(fd_, TIOCNXCL);
+    ops_.ioctl(fd_, TIOCNXCL, nullptr);
     release();
 }
 
@@ -130,7 +130,7 @@ void TtyLines::setLine(int line, bool high) {
     if (!openPorts.beginUse(slot_))
         return;
     int bits = line;
-    const int result = ::ioctl(fd_, high ? TIOCMBIS : TIOCMBIC, &bits);
+    const int result = ops_.ioctl(fd_, high ? TIOCMBIS : TIOCMBIC, &bits);
     const int error = errno;
     openPorts.endUse(slot_);
     if (result == 0)
@@ -150,7 +150,7 @@ void TtyLines::release() {
         return;
     }
     if (fd_ >= 0)
-        ::close(fd_);
+        ops_.close(fd_);
     fd_ = -1;
     openPorts.free(slot);
     if (lock_)

@@ -220,7 +220,8 @@ void UartAccess::choose() {
     }
     const int directError = errno;
     std::string ttyWhy;
-    if (tryTty(ttyWhy)) {
+    bool ttyBusy = false;
+    if (tryTty(ttyWhy, ttyBusy)) {
         keepForEmergency();
         return;
     }
@@ -228,9 +229,8 @@ void UartAccess::choose() {
     lock_.reset();
     warning_.clear();
     // The tty may not be opened by this user: neither way is theirs.
-    refuse(directWhy + "; " + ttyWhy, deniedError(ttyError) && (deniedError(directError) || !ops_.grantPorts)
-                                          ? State::Denied
-                                          : State::Absent);
+    const bool denied = deniedError(ttyError) && (deniedError(directError) || !ops_.grantPorts);
+    refuse(directWhy + "; " + ttyWhy, ttyBusy ? State::Busy : denied ? State::Denied : State::Absent);
 }
 
 void UartAccess::keepForEmergency() {
@@ -293,12 +293,14 @@ bool UartAccess::tryDirect(std::string& why) {
     return true;
 }
 
-bool UartAccess::tryTty(std::string& why) {
+bool UartAccess::tryTty(std::string& why, bool& busy) {
     const std::string node = (paths_.dev / tty_).string();
     const serial::OpenedTty opened = serial::openForLines(node.c_str(), ops_.tty);
     if (opened.fd < 0) {
-        why = node + (opened.step ? std::string(" ") + opened.step : std::string()) + ": " +
-              errnoText(opened.error);
+        busy = opened.busy();
+        why = busy ? node + " is busy: " + serial::busyWhy(node.c_str(), opened)
+                   : node + (opened.step ? std::string(" ") + opened.step : std::string()) + ": " +
+                         errnoText(opened.error);
         errno = opened.error;
         return false;
     }

@@ -24,8 +24,8 @@ struct PortOps {
     bool (*giveUpCapabilities)();
     // access(2): whether the real user, not the privileges of the program, may use a file.
     int (*access)(const char* path, int mode);
-    // The serial driver's way in: open, close, the ioctls (TIOCEXCL, TIOCMGET, TIOCMSET, TIOCMBIC)
-    // and the termios settings.
+    // The serial driver's way in: open, close, flock, the ioctls (TIOCEXCL, TIOCMGET, TIOCMSET,
+    // TIOCMBIC) and the termios settings.
     serial::TtyOps tty;
 };
 
@@ -52,10 +52,12 @@ struct SystemPaths {
 //     these eight ports. The tty is never opened on this way: the serial driver would write the
 //     registers at open, at each change of settings and at close. The grant is inherited by the
 //     threads the granting thread starts afterwards, so it is made before any;
-//  5. the tty, through the serial driver, taken as the generators take theirs (TtyPort.h: held for
-//     exclusive use, raw, speed 0, the carrier ignored, no handshaking, both lines dropped at the
-//     last close); then the modem status (base + 6) from TIOCMGET, DTR and RTS of the modem control
-//     register (base + 4) written whole by TIOCMSET; other registers read 0 and ignore writes;
+//  5. the tty, through the serial driver, taken as the generators take theirs (TtyPort.h: locked
+//     with flock at once, so that a tty another program has locked is closed again untouched and
+//     the way counts as busy; held for exclusive use, raw, speed 0, the carrier ignored, no
+//     handshaking, both lines dropped at the last close); then the modem status (base + 6) from TIOCMGET, DTR
+//     and RTS of the modem control register (base + 4) written whole by TIOCMSET; other registers read 0 and
+//     ignore writes;
 //  6. otherwise none: reads give 0, writes do nothing, and diagnostic() says why in one line.
 // Whatever way was taken, every capability of the process is then given up. Where that fails the
 // way is given back (ports ungranted, tty closed, lock file removed) and the answer is none.
@@ -95,7 +97,8 @@ private:
     void release();
     void refuse(const std::string& why, State state = State::Absent);
     bool tryDirect(std::string& why);
-    bool tryTty(std::string& why);
+    // busy: another program holds the tty (its flock, or exclusive use).
+    bool tryTty(std::string& why, bool& busy);
     bool ownPort(std::uint32_t port) const;
     void keepForEmergency();
 

@@ -22,7 +22,7 @@ command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is not inst
 [ -n "$kernel" ] || skip "no /boot/vmlinuz-*-cloud-amd64 (scripts/deps.sh installs linux-image-cloud-amd64)"
 [ -r "$kernel" ] || kernel="/var/cache/bench-instruments/$(basename "$kernel")"
 [ -r "$kernel" ] || skip "$kernel cannot be read by $(id -un) (scripts/deps.sh copies it where it can)"
-for tool in busybox strace setcap dbus-daemon dbus-send dbus-monitor cpio gzip; do
+for tool in busybox strace setcap dbus-daemon dbus-send dbus-monitor picocom cpio gzip; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/deps.sh installs it)"
 done
 busybox="$(command -v busybox)"
@@ -50,7 +50,7 @@ while IFS=$'\t' read -r name path; do
         strip --strip-debug "$root/opt/machine/$name"
     fi
 done <"$files"
-for tool in strace setcap dbus-daemon dbus-send dbus-monitor; do
+for tool in strace setcap dbus-daemon dbus-send dbus-monitor picocom; do
     copy "$(command -v "$tool")"
 done
 # Loaded at run time, never named by the linker: Qt's session-bus library and offscreen platform.

@@ -249,6 +249,25 @@ def exclusive():
     check(value("user_open") == "EBUSY", "a user's open of the held port gets EBUSY")
 
 
+def peer():
+    holder = value("peer")
+    check(holder != "", "picocom held ttyS1")
+    named = f"is busy: process {holder} (picocom) has it locked"
+    text = said("refused")
+    check(len(text) == 1 and named in text[0], f"the generator says in one line that picocom holds it: {text}")
+    text = said("meter")
+    check(any(named in line for line in text), f"the meter says that picocom holds it: {text}")
+    before = register("mcr_before")
+    check(rts_dtr(before) == (1, 1), f"picocom's port has RTS and DTR up (MCR {before:#04x})")
+    for key in ["mcr_after_generator", "mcr_after_meter"]:
+        check(register(key) == before, f"{key}: picocom's port left as it was ({before:#04x})")
+    check(value("root_peer_status") != "0", "picocom as root gets no port a generator holds")
+    check(any("cannot lock" in line for line in said("root_peer")), f"picocom says why: {said('root_peer')}")
+    owner = register("mcr_owner")
+    check(rts_dtr(owner)[0] == 1 and register("mcr_owner_after") == owner,
+          f"the generator's port left as it was: {owner:#04x}, then {register('mcr_owner_after'):#04x}")
+
+
 def meter_tty():
     check(value("holds_tty") == "1", "the meter's tty way holds /dev/ttyS1")
     mcr = register("mcr_up")
@@ -281,7 +300,7 @@ def fakes():
 
 
 {"console": console, "lines": generator_lines, "open_close": open_close, "exclusive": exclusive,
- "meter_tty": meter_tty, "meter_direct": meter_direct, "fakes": fakes}[case]()
+ "peer": peer, "meter_tty": meter_tty, "meter_direct": meter_direct, "fakes": fakes}[case]()
 print("\n".join(lines))
 if failures:
     print(f"\nmachine_{case} failed:\n  " + "\n  ".join(failures))

@@ -19,6 +19,7 @@
 #include <grp.h>
 #include <memory>
 #include <poll.h>
+#include <pty.h>
 #include <pwd.h>
 #include <sched.h>
 #include <set>
@@ -92,6 +93,9 @@ public:
         ::utimensat(AT_FDCWD, lockFile().c_str(), times, 0);
     }
     std::string content() const {
+        struct stat status {};
+        if (::lstat(lockFile().c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            return "(no regular file)";
         std::ifstream in(lockFile());
         return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "(none)";
     }
@@ -123,6 +127,8 @@ template <class Prepare> Take takeInChild(const fs::path& folder, Prepare&& prep
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);
+        // A taker that waits on what it finds fails the case instead of holding the test up.
+        ::alarm(10);
         prepare();
         PortLock lock(kDevice, folder.string());
         const char result = static_cast<char>(lock.acquire());
@@ -155,8 +161,11 @@ enum class Setup {
     ReadOnlyFolder,
     ForbiddenFolder,
     EndedOwnerOfAnotherUser,
-    MinicomLive,
-    MinicomEnded,
+    ZombieOwner,
+    TrailingTextLive,
+    TrailingTextEnded,
+    FifoLock,
+    FolderLock,
     LiveOwnerInAnUnwritableFolder,
     EndedOwnerInAnUnwritableFolder,
 };
@@ -232,11 +241,25 @@ TEST_P(PortLockProtocol, TakesFreeAndStaleLocksOnlyAndSaysWhyNot) {
         owner = endedProcess();
         ::chmod(directory.c_str(), 01777);
         break;
-    case Setup::MinicomLive:
-    case Setup::MinicomEnded:
-        // minicom writes "%10ld minicom %.20s\n": the PID, then its name and the user's.
-        owner = c.setup == Setup::MinicomLive ? (sleeper = sleepingProcess()) : endedProcess();
-        folder.write(lockContent(owner).substr(0, 10) + " minicom alice\n", 60);
+    case Setup::ZombieOwner: {
+        // Ended, but not yet reaped by its parent (this process, once the taker has answered).
+        owner = sleeper = sleepingProcess();
+        ::kill(owner, SIGKILL);
+        siginfo_t info{};
+        ::waitid(P_PID, static_cast<id_t>(owner), &info, WEXITED | WNOWAIT);
+        break;
+    }
+    case Setup::TrailingTextLive:
+    case Setup::TrailingTextEnded:
+        // GtkTerm writes "%10ld gtkterm %.20s\n": the PID, then its name and the user's.
+        owner = c.setup == Setup::TrailingTextLive ? (sleeper = sleepingProcess()) : endedProcess();
+        folder.write(lockContent(owner).substr(0, 10) + " gtkterm alice\n", 60);
+        break;
+    case Setup::FifoLock:
+        ::mkfifo(folder.lockFile().c_str(), 0644);
+        break;
+    case Setup::FolderLock:
+        fs::create_directory(folder.lockFile());
         break;
     case Setup::LiveOwnerInAnUnwritableFolder:
     case Setup::EndedOwnerInAnUnwritableFolder:
@@ -300,34 +323,39 @@ TEST_P(PortLockProtocol, TakesFreeAndStaleLocksOnlyAndSaysWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortLockProtocol,
-    testing::Values(LockCase{"fresh", Setup::Fresh, Result::Taken, "", After::Ours},
-                    LockCase{"live_owner", Setup::LiveOwner, Result::Busy,
-                             "names process %p, which is running", After::Untouched},
-                    LockCase{"owner_alive_under_another_user", Setup::OwnerOfAnotherUser, Result::Busy,
-                             "names process %p, which is running", After::Untouched},
-                    LockCase{"ended_owner", Setup::EndedOwner, Result::Taken, "", After::Ours},
-                    LockCase{"empty_and_young", Setup::EmptyYoung, Result::Busy, "names no process yet",
-                             After::Untouched},
-                    LockCase{"garbage_and_young", Setup::GarbageYoung, Result::Busy, "names no process yet",
-                             After::Untouched},
-                    LockCase{"garbage_and_old", Setup::GarbageOld, Result::Taken, "", After::Ours},
-                    LockCase{"missing_folder", Setup::MissingFolder, Result::NoLockFolder,
-                             "cannot hold a lock file (No such file or directory)", After::None},
-                    LockCase{"read_only_folder", Setup::ReadOnlyFolder, Result::NoLockFolder,
-                             "cannot hold a lock file (", After::None},
-                    LockCase{"forbidden_folder", Setup::ForbiddenFolder, Result::NoLockFolder,
-                             "cannot hold a lock file (Permission denied)", After::None},
-                    LockCase{"ended_owner_of_another_user_in_a_sticky_folder", Setup::EndedOwnerOfAnotherUser,
-                             Result::Busy, "names process %p, which has ended, and it cannot be replaced",
-                             After::Untouched},
-                    LockCase{"minicom_running", Setup::MinicomLive, Result::Busy,
-                             "names process %p, which is running", After::Untouched},
-                    LockCase{"minicom_ended", Setup::MinicomEnded, Result::Taken, "", After::Ours},
-                    LockCase{"live_owner_and_no_draft_possible", Setup::LiveOwnerInAnUnwritableFolder,
-                             Result::Busy, "names process %p, which is running", After::Untouched},
-                    LockCase{"ended_owner_and_no_draft_possible", Setup::EndedOwnerInAnUnwritableFolder,
-                             Result::Busy, "names process %p, which has ended, and it cannot be replaced",
-                             After::Untouched}),
+    testing::Values(
+        LockCase{"fresh", Setup::Fresh, Result::Taken, "", After::Ours},
+        LockCase{"live_owner", Setup::LiveOwner, Result::Busy, "names process %p, which is running",
+                 After::Untouched},
+        LockCase{"owner_alive_under_another_user", Setup::OwnerOfAnotherUser, Result::Busy,
+                 "names process %p, which is running", After::Untouched},
+        LockCase{"ended_owner", Setup::EndedOwner, Result::Taken, "", After::Ours},
+        LockCase{"empty_and_young", Setup::EmptyYoung, Result::Busy, "names no process yet",
+                 After::Untouched},
+        LockCase{"garbage_and_young", Setup::GarbageYoung, Result::Busy, "names no process yet",
+                 After::Untouched},
+        LockCase{"garbage_and_old", Setup::GarbageOld, Result::Taken, "", After::Ours},
+        LockCase{"missing_folder", Setup::MissingFolder, Result::NoLockFolder,
+                 "cannot hold a lock file (No such file or directory)", After::None},
+        LockCase{"read_only_folder", Setup::ReadOnlyFolder, Result::NoLockFolder, "cannot hold a lock file (",
+                 After::None},
+        LockCase{"forbidden_folder", Setup::ForbiddenFolder, Result::NoLockFolder,
+                 "cannot hold a lock file (Permission denied)", After::None},
+        LockCase{"ended_owner_of_another_user_in_a_sticky_folder", Setup::EndedOwnerOfAnotherUser,
+                 Result::Busy, "names process %p, which has ended, and it cannot be replaced",
+                 After::Untouched},
+        LockCase{"zombie_owner", Setup::ZombieOwner, Result::Taken, "", After::Ours},
+        LockCase{"name_and_user_after_the_pid_running", Setup::TrailingTextLive, Result::Busy,
+                 "names process %p, which is running", After::Untouched},
+        LockCase{"name_and_user_after_the_pid_ended", Setup::TrailingTextEnded, Result::Taken, "",
+                 After::Ours},
+        LockCase{"fifo", Setup::FifoLock, Result::Busy, "LCK..ttyT0 is not a regular file", After::Untouched},
+        LockCase{"folder", Setup::FolderLock, Result::Busy, "LCK..ttyT0 is not a regular file",
+                 After::Untouched},
+        LockCase{"live_owner_and_no_draft_possible", Setup::LiveOwnerInAnUnwritableFolder, Result::Busy,
+                 "names process %p, which is running", After::Untouched},
+        LockCase{"ended_owner_and_no_draft_possible", Setup::EndedOwnerInAnUnwritableFolder, Result::Busy,
+                 "names process %p, which has ended, and it cannot be replaced", After::Untouched}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Many programs that all find the same stale lock at once: exactly one of them ends up holding the
@@ -596,7 +624,7 @@ TEST(PortLock, ReadsThePidAsSerialToolsDo) {
         const char* text;
         pid_t pid;
     } cases[] = {{"     16562\n", 16562},
-                 {"     16562 minicom alice\n", 16562},
+                 {"     16562 gtkterm alice\n", 16562},
                  {"\t42", 42},
                  {"16562", 16562},
                  {"", 0},
@@ -628,6 +656,97 @@ TEST(PortLock, NamesTheLockAfterTheDeviceALinkLeadsTo) {
     fs::create_symlink(folder.path() / "ttyT1", folder.path() / "com1");
     EXPECT_EQ(PortLock::deviceName((folder.path() / "com1").string()), "ttyT1");
     EXPECT_EQ(PortLock::deviceName("/nonexistent/ttyX9"), "ttyX9");
+}
+
+// A pseudo-terminal, a device in /dev/pts, and a link to it outside /dev.
+struct LinkedPty {
+    int master = -1;
+    int terminal = -1;
+    std::string device;
+    fs::path link;
+    explicit LinkedPty(const LockFolder& folder) : link(folder.path() / "com1") {
+        char name[128] = {};
+        if (::openpty(&master, &terminal, name, nullptr, nullptr) == 0)
+            device = name;
+        fs::create_symlink(device, link);
+    }
+    ~LinkedPty() {
+        ::close(terminal);
+        ::close(master);
+    }
+    std::string number() const { return fs::path(device).filename().string(); }
+};
+
+// Each serial program locks the name it is given: cu its base name, minicom the path after /dev/
+// with '/' made '_'; ours the device's own name first.
+TEST(PortLock, NamesALockAsEverySerialProgramNamesIt) {
+    LockFolder folder;
+    const LinkedPty pty(folder);
+    ASSERT_FALSE(pty.device.empty());
+    const struct {
+        std::string path;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"/dev/ttyUSB97", {"ttyUSB97"}},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0",
+         {"usb-FTDI_FT232R_A1-if00-port0", "serial_by-id_usb-FTDI_FT232R_A1-if00-port0"}},
+        {pty.device, {pty.number(), "pts_" + pty.number()}},
+        {pty.link.string(), {pty.number(), "com1", "pts_" + pty.number()}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortLock::lockNames(c.path), c.names) << c.path;
+}
+
+// A device named through a link is locked under every one of its names while held, and under none
+// once let go, in order or in an emergency; a live lock under any one name keeps it busy, and
+// leaves no lock of ours under the others.
+TEST(PortLock, ALinkedDeviceTakesAndLetsGoEveryNameOfIt) {
+    LockFolder folder;
+    const LinkedPty pty(folder);
+    ASSERT_FALSE(pty.device.empty());
+    const std::vector<std::string> names = PortLock::lockNames(pty.link.string());
+    ASSERT_EQ(names.size(), 3U);
+    const auto locks = [&] {
+        std::vector<std::string> found;
+        for (const std::string& entry : folder.entries())
+            if (entry.rfind("LCK..", 0) == 0)
+                found.push_back(entry);
+        return found;
+    };
+    std::vector<std::string> all;
+    for (const std::string& name : names)
+        all.push_back("LCK.." + name);
+    std::sort(all.begin(), all.end());
+
+    for (const bool emergency : {false, true}) {
+        DeviceLock lock(pty.link.string(), folder.path().string());
+        ASSERT_EQ(lock.acquire(), Result::Taken) << lock.why();
+        EXPECT_EQ(locks(), all);
+        for (const std::string& file : all) {
+            std::ifstream in(folder.path() / file);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), lockContent(::getpid())) << file;
+        }
+        if (emergency)
+            PortLock::releaseAllNow();
+        else
+            lock.release();
+        EXPECT_EQ(locks(), std::vector<std::string>{}) << (emergency ? "emergency" : "orderly");
+    }
+
+    const pid_t owner = sleepingProcess();
+    for (const std::string& name : names) {
+        const fs::path held = folder.path() / ("LCK.." + name);
+        std::ofstream(held) << lockContent(owner);
+        DeviceLock lock(pty.link.string(), folder.path().string());
+        EXPECT_EQ(lock.acquire(), Result::Busy) << name;
+        EXPECT_NE(lock.why().find(held.string() + " names process " + std::to_string(owner)),
+                  std::string::npos)
+            << lock.why();
+        EXPECT_EQ(locks(), std::vector<std::string>{"LCK.." + name});
+        fs::remove(held);
+    }
+    ::kill(owner, SIGKILL);
+    ::waitpid(owner, nullptr, 0);
 }
 
 } // namespace

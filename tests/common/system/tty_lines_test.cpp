@@ -1,3 +1,4 @@
+#include "PortHolder.h"
 #include "RowNames.h"
 #include "TtyLines.h"
 
@@ -12,6 +13,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -141,15 +143,35 @@ INSTANTIATE_TEST_SUITE_P(Devices, TtyLinesUnusable,
                                                         "cannot be read, so it could be the system console"}),
                          RowName());
 
+// Held against ours by its lock files, and against every other program by the device's flock.
 TEST_F(TtyLinesOnPty, HoldsItsTtyExclusivelyUntilClosed) {
     TtyLines first = lines(pty.device);
     TtyLines second = lines(pty.device);
     ASSERT_TRUE(first.open());
     EXPECT_FALSE(second.open());
+    EXPECT_EQ(flock(pty.terminal, LOCK_EX | LOCK_NB), -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
     first.setSignal(true);
     first.setIndicator(false);
     first.close();
     EXPECT_TRUE(second.open());
+    second.close();
+    EXPECT_EQ(flock(pty.terminal, LOCK_EX | LOCK_NB), 0);
+}
+
+// A port another program has locked with flock (picocom, tio: no lock file) is busy: closed again
+// at once, neither set nor asked anything, no lock file left, and one line names the holder.
+TEST_F(TtyLinesOnPty, APortAnotherProgramHasLockedIsLeftUntouched) {
+    const PortHolder holder(pty.device.toStdString(), PortHolder::Hold::Flock);
+    ASSERT_TRUE(holder.held());
+    TtyLines port(pty.device, lockDir.path(), true, consoles, recordingTtyOps());
+    recordedTtyCalls().clear();
+    const std::string line = said([&] { EXPECT_FALSE(port.open()); });
+    EXPECT_EQ(port.state(), PortState::Busy);
+    EXPECT_EQ(recordedTtyCalls(), (std::vector<std::string>{"open", "flock", "close"}));
+    EXPECT_EQ(line, pty.device.toStdString() + " is busy: process " + std::to_string(holder.pid()) +
+                        " (holder) has it locked; the lines stay unused\n");
+    EXPECT_EQ(QDir(lockDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 // Raw, speed 0, no handshaking, the carrier line ignored, exclusive: and the speed is set before any
@@ -202,13 +224,26 @@ TEST_F(TtyLinesOnPty, RespectsALiveOwnersLockAndTakesOverAStaleOne) {
     EXPECT_EQ(lockContent().trimmed(), QByteArray::number(getpid()));
 }
 
-// A link to the port (as /dev/serial/by-id/… is) locks the same port as its target.
+// A link to the port (as /dev/serial/by-id/… is) locks the same port as its target, and the name
+// the link gives it as well, as programs that lock the name they are given do.
 TEST_F(TtyLinesOnPty, ALinkToAHeldPortIsRefused) {
     const QString link = lockDir.filePath(QStringLiteral("com1"));
     ASSERT_TRUE(QFile::link(pty.device, link));
     TtyLines direct = lines(pty.device);
     TtyLines linked = lines(link);
     ASSERT_TRUE(direct.open());
+    EXPECT_FALSE(linked.open());
+    direct.close();
+
+    const QString linkLock = lockDir.filePath(QStringLiteral("LCK..com1"));
+    ASSERT_TRUE(linked.open());
+    EXPECT_TRUE(QFile::exists(linkLock));
+    linked.close();
+    EXPECT_FALSE(QFile::exists(linkLock));
+    QFile other(linkLock);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray::number(getppid()).rightJustified(10, ' ') + '\n');
+    other.close();
     EXPECT_FALSE(linked.open());
 }
 

@@ -1,6 +1,8 @@
 // Every decision of libbrenlo.so, on fake system calls and a fake sysfs tree in a temporary folder.
-// Nothing here reaches a real port or tty: the fakes only record what would have been called.
+// Nothing here reaches a real port: the fakes only record what would have been called, and the one
+// real tty is a pseudo-terminal.
 
+#include "PortHolder.h"
 #include "RowNames.h"
 #include "UartAccess.h"
 #include "UartTable.h"
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -32,6 +35,7 @@ struct FakeSystem {
     bool capabilitiesStay = false;
     int accessErrno = 0; // 0: the user may read and write the tty
     int openErrno = 0;   // 0: opened as fd 7
+    int flockErrno = 0;  // 0: fd 7 locked
     int ioctlErrno = 0;  // for TIOCMGET and TIOCMSET
     int modemLines = 0;  // what TIOCMGET reports
     std::uint8_t inbValue = 0;
@@ -102,6 +106,11 @@ const PortOps kFakeOps{
                 [](int fd) {
                     fake->calls.push_back("close " + std::to_string(fd) + fake->lockNote());
                     return 0;
+                },
+            .flock =
+                [](int fd, int) {
+                    fake->calls.push_back("flock " + std::to_string(fd));
+                    return fake->flockErrno ? fail(fake->flockErrno) : 0;
                 },
             .ioctl =
                 [](int fd, unsigned long request, int* bits) {
@@ -201,11 +210,13 @@ struct DecisionCase {
     int grantErrno = 0;
     int accessErrno = 0;
     int openErrno = 0;
+    int flockErrno = 0;
     int ioctlErrno = 0;
     bool capabilitiesStay = false;
     bool portLocked = false; // the tty's lock file names a running process (init)
     Route route = Route::None;
     std::vector<std::string> calls;
+    bool busy = false;           // the way counts as busy
     const char* diagnostic = ""; // part of the line printed for None
 };
 
@@ -214,8 +225,12 @@ PRINT_ROW_BY_NAME(DecisionCase)
 std::vector<DecisionCase> decisionCases() {
     const std::string giveUp = "give up capabilities";
     const std::string rights = "access /fake-dev/ttyS1 rw";
-    const std::vector<std::string> ttyS1 = {"open /fake-dev/ttyS1", "TIOCEXCL 7", "tcgetattr 7",
-                                            "tcsetattr 7 CLOCAL HUPCL -CRTSCTS B0", "TIOCMGET 7"};
+    const std::vector<std::string> ttyS1 = {"open /fake-dev/ttyS1",
+                                            "flock 7",
+                                            "TIOCEXCL 7",
+                                            "tcgetattr 7",
+                                            "tcsetattr 7 CLOCAL HUPCL -CRTSCTS B0",
+                                            "TIOCMGET 7"};
     const auto then = [](std::vector<std::string> calls, std::initializer_list<std::string> more) {
         calls.insert(calls.end(), more);
         return calls;
@@ -272,12 +287,27 @@ std::vector<DecisionCase> decisionCases() {
          .base = 0x2F8,
          .grantErrno = EPERM,
          .route = Route::Tty,
-         .calls =
-             then({rights, "grant 0x2F8 8 1"}, {ttyS1[0], ttyS1[1], ttyS1[2], ttyS1[3], ttyS1[4], giveUp})},
+         .calls = then({rights, "grant 0x2F8 8 1"},
+                       {ttyS1[0], ttyS1[1], ttyS1[2], ttyS1[3], ttyS1[4], ttyS1[5], giveUp})},
+        {.name = "a tty another program has locked is closed at once, untouched",
+         .base = 0x2F8,
+         .grantErrno = EPERM,
+         .flockErrno = EWOULDBLOCK,
+         .calls = {rights, "grant 0x2F8 8 1", "open /fake-dev/ttyS1", "flock 7", "close 7", giveUp},
+         .busy = true,
+         .diagnostic = "/fake-dev/ttyS1 is busy: another program has it locked"},
+        {.name = "a tty another program holds for exclusive use is busy",
+         .base = 0x2F8,
+         .grantErrno = EPERM,
+         .openErrno = EBUSY,
+         .calls = {rights, "grant 0x2F8 8 1", "open /fake-dev/ttyS1", giveUp},
+         .busy = true,
+         .diagnostic = "/fake-dev/ttyS1 is busy: another program holds it for exclusive use"},
         {.name = "a port whose lock names a running process is not touched",
          .base = 0x2F8,
          .portLocked = true,
          .calls = {giveUp},
+         .busy = true,
          .diagnostic = "/lock/LCK..ttyS1 names process 1, which is running"},
         {.name = "no serial port at that base",
          .base = 0x2E0,
@@ -305,8 +335,9 @@ std::vector<DecisionCase> decisionCases() {
          .base = 0x3E8,
          .grantErrno = EPERM,
          .ioctlErrno = EINVAL,
-         .calls = {"access /fake-dev/ttyS2 rw", "grant 0x3E8 8 1", "open /fake-dev/ttyS2", "TIOCEXCL 7",
-                   "tcgetattr 7", "tcsetattr 7 CLOCAL HUPCL -CRTSCTS B0", "TIOCMGET 7", "close 7", giveUp},
+         .calls = {"access /fake-dev/ttyS2 rw", "grant 0x3E8 8 1", "open /fake-dev/ttyS2", "flock 7",
+                   "TIOCEXCL 7", "tcgetattr 7", "tcsetattr 7 CLOCAL HUPCL -CRTSCTS B0", "TIOCMGET 7",
+                   "close 7", giveUp},
          .diagnostic = "/fake-dev/ttyS2 has no modem lines"},
         {.name = "no such port range",
          .base = 0xFFFF8,
@@ -322,7 +353,7 @@ std::vector<DecisionCase> decisionCases() {
          .grantErrno = EPERM,
          .capabilitiesStay = true,
          .calls = then({rights, "grant 0x2F8 8 1"},
-                       {ttyS1[0], ttyS1[1], ttyS1[2], ttyS1[3], ttyS1[4], giveUp, "close 7"}),
+                       {ttyS1[0], ttyS1[1], ttyS1[2], ttyS1[3], ttyS1[4], ttyS1[5], giveUp, "close 7"}),
          .diagnostic = "the capabilities of the process cannot be given up"},
         {.name = "refused, and the capabilities stay",
          .base = 0x3F8,
@@ -347,11 +378,13 @@ TEST_P(UartAccessDecision, ChoosesTheWayInThenGivesUpEveryCapability) {
     system.grantErrno = c.grantErrno;
     system.accessErrno = c.accessErrno;
     system.openErrno = c.openErrno;
+    system.flockErrno = c.flockErrno;
     system.ioctlErrno = c.ioctlErrno;
     system.capabilitiesStay = c.capabilitiesStay;
     {
         UartAccess uart(c.base, kFakeOps, tree.paths());
         EXPECT_EQ(uart.route(), c.route);
+        EXPECT_EQ(uart.state() == UartAccess::State::Busy, c.busy);
         EXPECT_EQ(uart.unprivileged(), !c.capabilitiesStay);
         EXPECT_EQ(system.calls, c.calls);
         EXPECT_EQ(uart.warning(), "");
@@ -497,6 +530,42 @@ TEST_F(UartAccessTest, TheEmergencyStopShutsTheUartDownOnce) {
     EXPECT_TRUE(system.calls.empty()) << testing::PrintToString(system.calls);
 }
 
+// A real tty (a pseudo-terminal as the fake /dev's ttyS1) whose flock another program holds, as
+// picocom does: the way through it is busy, names that program, and asks the tty nothing.
+TEST_F(UartAccessTest, ATtyAnotherProgramHasLockedIsLeftAloneAndItsHolderNamed) {
+    sysfs.setConsoles("ttyS0");
+    system.grantErrno = EPERM;
+    int master = -1;
+    int terminal = -1;
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master, &terminal, name, nullptr, nullptr), 0);
+    SystemPaths paths = sysfs.paths();
+    paths.dev = paths.sysfs / "dev";
+    fs::create_directories(paths.dev);
+    fs::create_symlink(name, paths.dev / "ttyS1");
+    const PortHolder holder(name, PortHolder::Hold::Flock);
+    ASSERT_TRUE(holder.held());
+
+    PortOps ops = kFakeOps;
+    ops.tty = recordingTtyOps();
+    {
+        UartAccess uart(0x2F8, ops, paths);
+        EXPECT_EQ(uart.route(), Route::None);
+        EXPECT_EQ(uart.state(), UartAccess::State::Busy);
+        const std::string node = (paths.dev / "ttyS1").string();
+        EXPECT_EQ(system.calls, (std::vector<std::string>{"access " + node + " rw", "grant 0x2F8 8 1",
+                                                          "give up capabilities"}));
+        EXPECT_EQ(recordedTtyCalls(), (std::vector<std::string>{"open", "flock", "close"}));
+        EXPECT_NE(uart.diagnostic().find(node + " is busy: process " + std::to_string(holder.pid()) +
+                                         " (holder) has it locked"),
+                  std::string::npos)
+            << uart.diagnostic();
+    }
+    EXPECT_FALSE(fs::exists(sysfs.lockFile("ttyS1")));
+    ::close(terminal);
+    ::close(master);
+}
+
 TEST_F(UartAccessTest, WithoutPortInstructionsTheTtyIsTheWayIn) {
     sysfs.setConsoles("ttyS0");
     PortOps ops = kFakeOps;
@@ -505,9 +574,9 @@ TEST_F(UartAccessTest, WithoutPortInstructionsTheTtyIsTheWayIn) {
     ops.outb = nullptr;
     UartAccess uart(0x3E8, ops, sysfs.paths());
     EXPECT_EQ(uart.route(), Route::Tty);
-    EXPECT_EQ(system.calls, (std::vector<std::string>{"open /fake-dev/ttyS2", "TIOCEXCL 7", "tcgetattr 7",
-                                                      "tcsetattr 7 CLOCAL HUPCL -CRTSCTS B0", "TIOCMGET 7",
-                                                      "give up capabilities"}));
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"open /fake-dev/ttyS2", "flock 7", "TIOCEXCL 7",
+                                                      "tcgetattr 7", "tcsetattr 7 CLOCAL HUPCL -CRTSCTS B0",
+                                                      "TIOCMGET 7", "give up capabilities"}));
 }
 
 // A lock folder that can hold no lock file leaves the way open, and says so once.

@@ -194,6 +194,41 @@ ends TERM $second
 ends TERM $first
 said first /tmp/first.err
 
+# 4b. A serial terminal that locks the port with flock and writes no lock file (picocom): it and ours
+# refuse each other, in both orders, and neither touches the other's port.
+case=peer
+sleep 600 | $bench picocom -q /dev/ttyS1 >/dev/null 2>/tmp/picocom.err &
+n=0
+until peer=$(pidof picocom) && grep -q "FLOCK .* $peer " /proc/locks; do
+    n=$((n + 1))
+    [ $n -lt 300 ] || { say "picocom never locked ttyS1"; break; }
+    sleep 0.1
+done
+say "peer $peer"
+say "mcr_before $(mcr)"
+$bench /opt/machine/machine_vorlen_ttyS1 2>/tmp/refused.err &
+refused=$!
+waitsaid /tmp/refused.err
+say "mcr_after_generator $(mcr)"
+$bench /opt/machine/brenlo-com2 2>/tmp/meter_refused.err &
+meter=$!
+waitsaid /tmp/meter_refused.err
+say "mcr_after_meter $(mcr)"
+ends TERM $refused
+ends TERM $meter
+said refused /tmp/refused.err
+said meter /tmp/meter_refused.err
+ends TERM $peer
+# Ours first, RTS raised; picocom as root, whom exclusive use does not keep out, then tries.
+start /opt/machine/machine_vorlen_ttyS1 owner Vorlen.COM2
+call Vorlen.COM2 High
+say "mcr_owner $(mcr)"
+picocom -q -X /dev/ttyS1 </dev/null >/dev/null 2>/tmp/root_peer.err
+say "root_peer_status $?"
+said root_peer /tmp/root_peer.err
+say "mcr_owner_after $(mcr)"
+ends TERM $pid
+
 # 5. The meter through the serial driver: a user in dialout, no capability.
 case=meter_tty
 start /opt/machine/brenlo-com2 meter Brenlo.COM2
