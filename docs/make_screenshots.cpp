@@ -13,6 +13,7 @@
 #include "HelpWindow.h"
 #include "MemoryStatus.h"
 #include "PanelWidgets.h"
+#include "PortNotice.h"
 #include "sim/FakePortIo.h"
 #include "sim/VirtualRig.h"
 #include "sim/VirtualSampling.h"
@@ -75,6 +76,13 @@ int main(int argc, char** argv) {
         for (const char* key : {"Button8", "Button5", "Button6"}) // 2 5 6
             click(window, key);
         ok &= save(window, dir, "pulmark.png");
+        // The same window on a port another program holds.
+        PortStatus port([] {
+            return PortReport{PortState::Busy, QStringLiteral("/dev/ttyUSB0"),
+                              QStringLiteral("minicom, PID 4242")};
+        });
+        new PortNotice(&window, port, PortUse::Output);
+        ok &= save(window, dir, "pulmark-busy-port.png");
         pulmark::ConverterWindow converter;
         for (const char* key : {"Button7", "Button5"}) // 1 6
             click(converter, key);

@@ -2,11 +2,13 @@
 #include "BusAdaptor.h"
 #include "BusContext.h"
 #include "ConverterWindow.h"
+#include "DesktopNotifier.h"
 #include "GeneratorAdaptor.h"
 #include "HelpWindow.h"
 #include "Instrument.h"
 #include "InstrumentApp.h"
 #include "MainWindow.h"
+#include "PortNotice.h"
 #include "RealSeams.h"
 #include "SystemLinePlayer.h"
 #include "TtyLines.h"
@@ -31,6 +33,12 @@ int main(int argc, char** argv) {
         bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
         bus.serve(QDBusConnection::sessionBus(), QString::fromUtf8(pulmark::kInstrument.name),
                   INSTRUMENT_PORT);
+        // What became of the port, in the window and on the desktop, once the window has opened it.
+        PortStatus port([&lines] { return lines.report(); });
+        new PortNotice(&mainWindow, port, PortUse::Output);
+        DesktopNotifier notifier(port, PortUse::Output, buildName(pulmark::kInstrument, INSTRUMENT_PORT),
+                                 QDBusConnection::sessionBus());
+        port.watch();
         QObject::connect(&mainWindow, &pulmark::MainWindow::converterRequested, &converterWindow,
                          [&converterWindow] { showAndRaise(&converterWindow); });
         return runMainWindow(mainWindow, aboutWindow, helpWindow);

@@ -19,11 +19,13 @@ std::uint8_t LibraryPortIo::read(std::uint32_t port) {
     return DlPortReadPortUchar(port);
 }
 
-const char* libraryPortState(std::uint32_t base) {
-    static constexpr const char* kNames[] = {"open", "absent", "denied", "busy", "console", "gone"};
+PortState libraryPortState(std::uint32_t base) {
+    // The library's numbers, in its order.
+    static constexpr PortState kStates[] = {PortState::Open, PortState::Absent,  PortState::Denied,
+                                            PortState::Busy, PortState::Console, PortState::Gone};
     // A library that cannot tell has taken its way, as far as the meter knows.
     const int state = brenlo_port_state ? brenlo_port_state(base) : 0;
-    return state >= 0 && state < 6 ? kNames[state] : "absent";
+    return state >= 0 && state < 6 ? kStates[state] : PortState::Absent;
 }
 
 void addLibraryEmergencyStop() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PortIo.h"
+#include "Seams.h"
 
 namespace brenlo {
 
@@ -11,9 +12,8 @@ public:
     std::uint8_t read(std::uint32_t port) override;
 };
 
-// What became of the library's way to the UART at base, for the bus: "open", "absent", "denied",
-// "busy", "console" or "gone".
-const char* libraryPortState(std::uint32_t base);
+// What became of the library's way to the UART at base.
+PortState libraryPortState(std::uint32_t base);
 
 // However the program ends, the library's emergency stop (LCR = 0, then MCR = 0, its lock files
 // removed) is among the emergency steps, where the library offers one.

@@ -1,6 +1,7 @@
 #include "AboutWindow.h"
 #include "BusAdaptor.h"
 #include "BusContext.h"
+#include "DesktopNotifier.h"
 #include "HelpWindow.h"
 #include "Instrument.h"
 #include "InstrumentApp.h"
@@ -8,6 +9,7 @@
 #include "MainWindow.h"
 #include "MeterModel.h"
 #include "MeterStart.h"
+#include "PortNotice.h"
 #include "RealSeams.h"
 #include "SystemSamplingThread.h"
 
@@ -40,9 +42,19 @@ int main(int argc, char** argv) {
             HelpWindow helpWindow(INSTRUMENT_PORT, brenlo::kInstrument);
             BusContext bus;
             new brenlo::BusAdaptor(bus, model);
-            bus.setPortState([] { return QString::fromLatin1(brenlo::libraryPortState(kPortBase)); });
+            bus.setPortState(
+                [] { return QString::fromLatin1(portStateName(brenlo::libraryPortState(kPortBase))); });
             bus.serve(QDBusConnection::sessionBus(), QString::fromUtf8(brenlo::kInstrument.name),
                       INSTRUMENT_PORT);
+            // What became of the way to the UART, in the window and on the desktop.
+            PortStatus port([] {
+                return PortReport{
+                    brenlo::libraryPortState(kPortBase), QStringLiteral("COM%1").arg(INSTRUMENT_PORT), {}};
+            });
+            new PortNotice(&mainWindow, port, PortUse::Input);
+            DesktopNotifier notifier(port, PortUse::Input, buildName(brenlo::kInstrument, INSTRUMENT_PORT),
+                                     QDBusConnection::sessionBus());
+            port.watch();
             return runMainWindow(mainWindow, aboutWindow, helpWindow);
         });
     });

@@ -1,11 +1,13 @@
 #include "AboutWindow.h"
 #include "BusAdaptor.h"
 #include "BusContext.h"
+#include "DesktopNotifier.h"
 #include "GeneratorAdaptor.h"
 #include "HelpWindow.h"
 #include "Instrument.h"
 #include "InstrumentApp.h"
 #include "MainWindow.h"
+#include "PortNotice.h"
 #include "RealSeams.h"
 #include "SequenceEdit.h"
 #include "SequenceModel.h"
@@ -31,6 +33,12 @@ int main(int argc, char** argv) {
         bus.setPortState([&lines] { return QString::fromLatin1(portStateName(lines.state())); });
         bus.serve(QDBusConnection::sessionBus(), QString::fromUtf8(vorlen::kInstrument.name),
                   INSTRUMENT_PORT);
+        // What became of the port, in the window and on the desktop, once the window has opened it.
+        PortStatus port([&lines] { return lines.report(); });
+        new PortNotice(&mainWindow, port, PortUse::Output);
+        DesktopNotifier notifier(port, PortUse::Output, buildName(vorlen::kInstrument, INSTRUMENT_PORT),
+                                 QDBusConnection::sessionBus());
+        port.watch();
         return runMainWindow(mainWindow, aboutWindow, helpWindow);
     });
 }

@@ -340,6 +340,7 @@ PortLock::Result PortLock::acquire() {
     if (held_)
         return Result::Taken;
     why_.clear();
+    holder_ = 0;
     removeLeftoverDrafts();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const bool drafted = makeDraft();
@@ -362,8 +363,10 @@ PortLock::Result PortLock::acquire() {
             why_ = directory_ + " cannot hold a lock file (" + std::strerror(draftError_) + ")";
             return Result::NoLockFolder;
         }
-        if (!owner.stale())
+        if (!owner.stale()) {
+            holder_ = owner.state == Owner::State::Live ? owner.pid : 0;
             return busy(describe(path_, owner));
+        }
         if (fd_ < 0)
             return busy(describe(path_, owner) +
                         ", and it cannot be replaced (no lock file can be written: " +
@@ -431,6 +434,7 @@ DeviceLock::~DeviceLock() {
 
 PortLock::Result DeviceLock::acquire() {
     why_.clear();
+    holder_ = 0;
     bool taken = false;
     for (const auto& lock : locks_) {
         switch (lock->acquire()) {
@@ -439,6 +443,7 @@ PortLock::Result DeviceLock::acquire() {
             break;
         case PortLock::Result::Busy:
             why_ = lock->why();
+            holder_ = lock->holder();
             release();
             return PortLock::Result::Busy;
         case PortLock::Result::NoLockFolder:

@@ -56,6 +56,8 @@ public:
     // After Busy or NoLockFolder, why, for one line on standard error: which lock file and which
     // process, or what the folder said.
     const std::string& why() const { return why_; }
+    // After Busy, the running program the lock file names; 0 when it names none that runs.
+    pid_t holder() const { return holder_; }
 
     // The name a device's lock file carries: the base name of the device after resolving links, so
     // that /dev/serial/by-id/… locks the same port as its target.
@@ -84,6 +86,7 @@ private:
     std::string name_;
     std::string path_;
     std::string why_;
+    pid_t holder_ = 0;
     std::string draft_;
     int draftError_ = 0;
     // The draft, and once published the lock itself: flocked for as long as it is open.
@@ -107,8 +110,11 @@ public:
     void release();
     // After Busy or NoLockFolder, why, as PortLock::why() says it of the name in question.
     const std::string& why() const { return why_; }
+    // After Busy, as PortLock::holder() says it of the name in question.
+    pid_t holder() const { return holder_; }
 
 private:
     std::vector<std::unique_ptr<PortLock>> locks_;
     std::string why_;
+    pid_t holder_ = 0;
 };

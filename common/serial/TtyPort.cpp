@@ -93,16 +93,21 @@ pid_t openedBy(const struct stat& device) {
     return found;
 }
 
-std::string processName(pid_t pid) {
-    std::string name = "process " + std::to_string(pid);
+} // namespace
+
+std::string commandName(pid_t pid) {
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::string command;
-    if (std::getline(comm, command) && !command.empty())
+    std::getline(comm, command);
+    return command;
+}
+
+std::string processName(pid_t pid) {
+    std::string name = "process " + std::to_string(pid);
+    if (const std::string command = commandName(pid); !command.empty())
         name += " (" + command + ")";
     return name;
 }
-
-} // namespace
 
 const TtyOps& systemTtyOps() {
     static const TtyOps ops{
@@ -159,14 +164,17 @@ bool OpenedTty::busy() const {
     return fd < 0 && ((step == nullptr && error == EBUSY) || step == kLocked);
 }
 
-std::string busyWhy(const char* path, const OpenedTty& opened) {
-    const bool locked = opened.step == kLocked;
+pid_t busyHolder(const char* path, const OpenedTty& opened) {
     struct stat device {};
-    pid_t holder = 0;
-    if (::stat(path, &device) == 0)
-        holder = locked ? flockHolder(device) : S_ISCHR(device.st_mode) ? openedBy(device) : 0;
+    if (::stat(path, &device) != 0)
+        return 0;
+    return opened.step == kLocked ? flockHolder(device) : S_ISCHR(device.st_mode) ? openedBy(device) : 0;
+}
+
+std::string busyWhy(const char* path, const OpenedTty& opened) {
+    const pid_t holder = busyHolder(path, opened);
     return (holder ? processName(holder) : std::string("another program")) +
-           (locked ? " has it locked" : " holds it for exclusive use");
+           (opened.step == kLocked ? " has it locked" : " holds it for exclusive use");
 }
 
 void dropLines(int fd) noexcept {

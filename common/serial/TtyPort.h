@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <termios.h>
 
 // A serial port taken for its modem-control lines alone: no byte is ever sent or read. The
@@ -58,6 +59,12 @@ OpenedTty openForLines(const char* path, const TtyOps& ops);
 // whose /proc/<pid>/fd it may read. "process 1234 (picocom) has it locked", "process 1234 (picocom)
 // holds it for exclusive use"; "another program …" when none is found.
 std::string busyWhy(const char* path, const OpenedTty& opened);
+// The process that busyWhy() names; 0 when none is found.
+pid_t busyHolder(const char* path, const OpenedTty& opened);
+// A process as the busy lines name it: "process 1234 (picocom)", or "process 1234" without a name.
+std::string processName(pid_t pid);
+// Its command's name alone ("picocom"); empty when the system does not tell it.
+std::string commandName(pid_t pid);
 
 // DTR, then RTS, dropped on an open port (by the system's ioctl, or the one given); async-signal-safe.
 // Its descriptor stays open: the kernel closes it at exit, dropping both lines again through HUPCL.

@@ -18,6 +18,18 @@ namespace {
 // The open ports of this process, for dropLinesNow().
 emergency::Claims<int> openPorts;
 
+// What a user does about a busy port.
+constexpr const char* kCloseTheHolder = "Close the program that holds it and start this one again";
+
+// "picocom, PID 1234", or "PID 1234" where the system does not tell the command.
+QString holderName(pid_t pid) {
+    if (pid <= 0)
+        return {};
+    const std::string command = serial::commandName(pid);
+    const QString id = QStringLiteral("PID %1").arg(pid);
+    return command.empty() ? id : QString::fromStdString(command) + QStringLiteral(", ") + id;
+}
+
 } // namespace
 
 void TtyLines::dropLinesNow() noexcept {
@@ -37,9 +49,15 @@ bool TtyLines::open() {
     std::lock_guard guard(mutex_);
     if (fd_ >= 0)
         return true;
-    // An absent port leaves no trace, on standard error or in the lock folder.
-    if (!QFileInfo::exists(device_))
+    holder_.clear();
+    // An absent port leaves no trace in the lock folder.
+    if (!QFileInfo::exists(device_)) {
+        std::fprintf(stderr,
+                     "%s does not exist; the lines stay unused. Plug in the adapter or check the device, "
+                     "then start the program again\n",
+                     QFile::encodeName(device_).constData());
         return refuse(PortState::Absent);
+    }
     const QByteArray device = QFile::encodeName(device_);
     const QByteArray consoleList = QFile::encodeName(activeConsoleList_);
     switch (serial::consoleByName(device.toStdString(), consoleList.toStdString())) {
@@ -59,8 +77,9 @@ bool TtyLines::open() {
     lock_.emplace(device.toStdString(), lockDirectory_);
     switch (lock_->acquire()) {
     case PortLock::Result::Busy:
-        std::fprintf(stderr, "%s is busy: %s; the lines stay unused\n", device.constData(),
-                     lock_->why().c_str());
+        std::fprintf(stderr, "%s is busy: %s; the lines stay unused. %s\n", device.constData(),
+                     lock_->why().c_str(), kCloseTheHolder);
+        holder_ = holderName(lock_->holder());
         lock_.reset();
         return refuse(PortState::Busy);
     case PortLock::Result::NoLockFolder:
@@ -76,15 +95,18 @@ bool TtyLines::open() {
     if (opened.fd < 0) {
         release();
         if (opened.busy()) {
-            std::fprintf(stderr, "%s is busy: %s; the lines stay unused\n", device.constData(),
-                         serial::busyWhy(device.constData(), opened).c_str());
+            std::fprintf(stderr, "%s is busy: %s; the lines stay unused. %s\n", device.constData(),
+                         serial::busyWhy(device.constData(), opened).c_str(), kCloseTheHolder);
+            holder_ = holderName(serial::busyHolder(device.constData(), opened));
             return refuse(PortState::Busy);
         }
         if (opened.step)
             return refuse(PortState::Absent);
         if (opened.error == EACCES || opened.error == EPERM) {
-            std::fprintf(stderr, "%s cannot be opened (%s); the lines stay unused\n", device.constData(),
-                         std::strerror(opened.error));
+            std::fprintf(stderr,
+                         "%s cannot be opened (%s); the lines stay unused. Join the dialout group "
+                         "(sudo usermod -aG dialout $USER), log in again and start the program again\n",
+                         device.constData(), std::strerror(opened.error));
             return refuse(PortState::Denied);
         }
         return refuse(PortState::Absent);
@@ -97,6 +119,10 @@ bool TtyLines::open() {
     setLine(TIOCM_RTS, false);
     setLine(TIOCM_DTR, dtrOnOpen_);
     return fd_ >= 0;
+}
+
+PortReport TtyLines::report() const {
+    return {state_.load(), device_, holder_};
 }
 
 bool TtyLines::refuse(PortState state) {

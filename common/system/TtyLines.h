@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "PortLock.h"
+#include "PortStatus.h"
 #include "Seams.h"
 #include "TtyPort.h"
 
@@ -37,6 +38,9 @@ public:
 
     // Absent until the first open; safe to read from any thread.
     PortState state() const { return state_.load(); }
+    // The state with the device and, for a busy port, the program that holds it where the system
+    // tells it; for the window and the desktop. Read on the thread that opens the port.
+    PortReport report() const;
 
     // DTR, then RTS, dropped on every port open in this process (TIOCMBIC on its descriptor, which
     // stays open for the kernel to close at the end), unless the orderly close has claimed it.
@@ -55,6 +59,8 @@ private:
     std::string lockDirectory_;
     serial::TtyOps ops_;
     std::mutex mutex_;
+    // "picocom, PID 1234": who holds a busy port; empty where nobody is known. Set by open().
+    QString holder_;
     // Made at each open, for the device the path leads to then.
     std::optional<DeviceLock> lock_;
     int fd_ = -1;

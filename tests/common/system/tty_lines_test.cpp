@@ -98,13 +98,13 @@ protected:
 } // namespace
 
 // A device that cannot be taken: it never opens, and every later operation, closing twice
-// included, goes nowhere, and no lock file is left behind. Each refused open says why on standard
-// error, or says nothing.
+// included, goes nowhere, and no lock file is left behind. Each refused open says why, and what to
+// do, on standard error.
 struct UnusableDevice {
     const char* name;
     const char* device;         // in a fresh folder
     const char* activeConsoles; // nullptr: the list cannot be read
-    const char* notice;         // in the line each open prints; nullptr: no line
+    const char* notice;         // in the line each open prints
 };
 
 PRINT_ROW_BY_NAME(UnusableDevice)
@@ -127,16 +127,16 @@ TEST_P(TtyLinesUnusable, NeverOpensAndNoOperationTakesEffect) {
     EXPECT_FALSE(lines.open());
     const QStringList said =
         QString::fromStdString(testing::internal::GetCapturedStderr()).split(u'\n', Qt::SkipEmptyParts);
-    const char* notice = GetParam().notice;
-    EXPECT_EQ(said.size(), notice ? 2 : 0) << said.join(u'\n').toStdString();
+    EXPECT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
     for (const QString& line : said)
-        EXPECT_TRUE(notice && line.contains(QLatin1String(notice))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(GetParam().notice))) << line.toStdString();
     EXPECT_EQ(console.size(), 0) << "nothing written to the console";
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("LCK..*")}, QDir::Files), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TtyLinesUnusable,
-                         testing::Values(UnusableDevice{"absent", "no-such-port", "tty0\n", nullptr},
+                         testing::Values(UnusableDevice{"absent", "no-such-port", "tty0\n",
+                                                        "does not exist; the lines stay unused. Plug in"},
                                          UnusableDevice{"active_console", "ttyS9", "tty0 ttyS9\n",
                                                         "is the system console"},
                                          UnusableDevice{"console_list_unreadable", "ttyS9", nullptr,
@@ -170,7 +170,10 @@ TEST_F(TtyLinesOnPty, APortAnotherProgramHasLockedIsLeftUntouched) {
     EXPECT_EQ(port.state(), PortState::Busy);
     EXPECT_EQ(recordedTtyCalls(), (std::vector<std::string>{"open", "flock", "close"}));
     EXPECT_EQ(line, pty.device.toStdString() + " is busy: process " + std::to_string(holder.pid()) +
-                        " (holder) has it locked; the lines stay unused\n");
+                        " (holder) has it locked; the lines stay unused. Close the program that holds it "
+                        "and start this one again\n");
+    EXPECT_EQ(port.report(),
+              (PortReport{PortState::Busy, pty.device, QStringLiteral("holder, PID %1").arg(holder.pid())}));
     EXPECT_EQ(QDir(lockDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
@@ -212,7 +215,11 @@ TEST_F(TtyLinesOnPty, RespectsALiveOwnersLockAndTakesOverAStaleOne) {
     const std::string line = said([&] { EXPECT_FALSE(port.open()); });
     EXPECT_EQ(lockContent().trimmed(), QByteArray::number(getppid()));
     EXPECT_EQ(line, pty.device.toStdString() + " is busy: " + lockFile().toStdString() + " names process " +
-                        std::to_string(getppid()) + ", which is running; the lines stay unused\n");
+                        std::to_string(getppid()) +
+                        ", which is running; the lines stay unused. Close the program that holds it and "
+                        "start this one again\n");
+    EXPECT_EQ(port.report().holder, QString::fromStdString(serial::commandName(getppid())) +
+                                        QStringLiteral(", PID %1").arg(getppid()));
 
     const pid_t gone = fork();
     if (gone == 0)
