@@ -2,17 +2,9 @@
 // at start-up, and the keyboard's digits on the generators' keypads. Keys go where a user's would, to
 // the control that has the focus in the active window.
 
-#include "InstrumentWindow.h"
 #include "Keys.h"
+#include "MainWindows.h"
 #include "RowNames.h"
-#include "freqgen/MainWindow.h"
-#include "freqmeter/MainWindow.h"
-#include "periodgen/MainWindow.h"
-#include "seqgen/FileDialogs.h"
-#include "seqgen/MainWindow.h"
-#include "sim/FakePortIo.h"
-#include "sim/VirtualRig.h"
-#include "sim/VirtualSampling.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,22 +24,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Declines every file dialog, so that a key that reaches Open or Save never waits for a user.
-struct NoFileDialogs final : vorlen::FileDialogs {
-    vorlen::FileChoice openSequence(const QString&) override { return {}; }
-    vorlen::FileChoice saveSequence(const QString&) override { return {}; }
-    void showError(const QString&, const QString&) override {}
-};
-
-// What a window is made with; its model lives as long as the bench.
-struct Bench : VirtualRig {
-    NoFileDialogs dialogs;
-    FakePortIo port;
-    brenlo::VirtualSampling sampling{time, std::chrono::microseconds(100)};
-    std::optional<pulmark::WaveModel> pulmark;
-    std::optional<lunnick::PeriodModel> lunnick;
-    std::optional<brenlo::MeterModel> brenlo;
-    std::optional<vorlen::SequenceModel> vorlen;
+// A window on its rig, and how often it said it closed.
+struct Bench : WindowRig {
     std::unique_ptr<InstrumentWindow> window;
     int closed = 0;
 };
@@ -61,30 +39,10 @@ struct Instrument {
 
 PRINT_ROW_BY_NAME(Instrument)
 
-const Instrument kVorlen{"vorlen",
-                         [](Bench& b) {
-                             b.window = std::make_unique<vorlen::MainWindow>(
-                                 1, b.vorlen.emplace(b.lines, b.time, b.time, b.player), &b.dialogs);
-                         },
-                         "RichEdit1"};
-const Instrument kPulmark{"pulmark",
-                          [](Bench& b) {
-                              b.window = std::make_unique<pulmark::MainWindow>(
-                                  1, b.pulmark.emplace(b.lines, b.time, b.time, b.player));
-                          },
-                          "Button1"};
-const Instrument kLunnick{"lunnick",
-                          [](Bench& b) {
-                              b.window = std::make_unique<lunnick::MainWindow>(
-                                  1, b.lunnick.emplace(b.lines, b.time, b.time, b.player));
-                          },
-                          "Button1"};
-const Instrument kBrenlo{"brenlo",
-                         [](Bench& b) {
-                             b.window = std::make_unique<brenlo::MainWindow>(
-                                 b.brenlo.emplace(b.port, brenlo::kCom1Base, b.time, b.time, b.sampling));
-                         },
-                         "ToolButton5"};
+const Instrument kVorlen{"vorlen", [](Bench& b) { b.window = vorlenWindow(b); }, "RichEdit1"};
+const Instrument kPulmark{"pulmark", [](Bench& b) { b.window = pulmarkWindow(b); }, "Button1"};
+const Instrument kLunnick{"lunnick", [](Bench& b) { b.window = lunnickWindow(b); }, "Button1"};
+const Instrument kBrenlo{"brenlo", [](Bench& b) { b.window = brenloWindow(b); }, "ToolButton5"};
 
 // A bench with its window shown and active, as at program start.
 std::unique_ptr<Bench> started(const Instrument& instrument) {

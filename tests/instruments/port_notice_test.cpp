@@ -2,16 +2,10 @@
 // window's layout that says what is wrong and what to do; a usable port leaves the window exactly as
 // laid out, before and after.
 
+#include "MainWindows.h"
 #include "PortNotice.h"
 #include "QtPrint.h"
 #include "RowNames.h"
-#include "freqgen/MainWindow.h"
-#include "freqmeter/MainWindow.h"
-#include "periodgen/MainWindow.h"
-#include "seqgen/MainWindow.h"
-#include "sim/FakePortIo.h"
-#include "sim/VirtualRig.h"
-#include "sim/VirtualSampling.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -22,43 +16,19 @@
 
 namespace {
 
-struct Rig : VirtualRig {
-    FakePortIo port;
-    brenlo::VirtualSampling sampling{time, std::chrono::microseconds(100)};
-    std::optional<pulmark::WaveModel> pulmark;
-    std::optional<lunnick::PeriodModel> lunnick;
-    std::optional<brenlo::MeterModel> brenlo;
-    std::optional<vorlen::SequenceModel> vorlen;
-};
-
 struct Window {
     const char* name;
     PortUse use;
-    std::function<std::unique_ptr<QWidget>(Rig&)> make;
+    std::function<std::unique_ptr<InstrumentWindow>(WindowRig&)> make;
 };
 
 PRINT_ROW_BY_NAME(Window)
 
 const Window kWindows[] = {
-    {"vorlen", PortUse::Output,
-     [](Rig& r) {
-         return std::make_unique<vorlen::MainWindow>(1, r.vorlen.emplace(r.lines, r.time, r.time, r.player));
-     }},
-    {"pulmark", PortUse::Output,
-     [](Rig& r) {
-         return std::make_unique<pulmark::MainWindow>(1,
-                                                      r.pulmark.emplace(r.lines, r.time, r.time, r.player));
-     }},
-    {"lunnick", PortUse::Output,
-     [](Rig& r) {
-         return std::make_unique<lunnick::MainWindow>(1,
-                                                      r.lunnick.emplace(r.lines, r.time, r.time, r.player));
-     }},
-    {"brenlo", PortUse::Input,
-     [](Rig& r) {
-         return std::make_unique<brenlo::MainWindow>(
-             r.brenlo.emplace(r.port, brenlo::kCom1Base, r.time, r.time, r.sampling));
-     }},
+    {"vorlen", PortUse::Output, vorlenWindow},
+    {"pulmark", PortUse::Output, pulmarkWindow},
+    {"lunnick", PortUse::Output, lunnickWindow},
+    {"brenlo", PortUse::Input, brenloWindow},
 };
 
 class PortNoticeInWindow : public testing::TestWithParam<Window> {
@@ -69,8 +39,8 @@ protected:
     }
     PortReport report{PortState::Open, QStringLiteral("/dev/ttyUSB0"), {}};
     PortStatus status{[this] { return report; }};
-    Rig rig;
-    std::unique_ptr<QWidget> window;
+    WindowRig rig;
+    std::unique_ptr<InstrumentWindow> window;
     QImage laidOut;
 };
 

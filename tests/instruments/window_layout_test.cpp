@@ -4,20 +4,14 @@
 
 #include "AboutWindow.h"
 #include "HelpWindow.h"
+#include "MainWindows.h"
 #include "QtPrint.h"
 #include "RowNames.h"
 #include "freqgen/ConverterWindow.h"
 #include "freqgen/Instrument.h"
-#include "freqgen/MainWindow.h"
 #include "freqmeter/Instrument.h"
-#include "freqmeter/MainWindow.h"
 #include "periodgen/Instrument.h"
-#include "periodgen/MainWindow.h"
 #include "seqgen/Instrument.h"
-#include "seqgen/MainWindow.h"
-#include "sim/FakePortIo.h"
-#include "sim/VirtualRig.h"
-#include "sim/VirtualSampling.h"
 
 #include <QAccessible>
 #include <QPushButton>
@@ -33,30 +27,6 @@
 
 namespace {
 
-// What the windows are made with; none of them runs here.
-struct Rig : VirtualRig {
-    FakePortIo port;
-    brenlo::VirtualSampling sampling{time, std::chrono::microseconds(100)};
-    // The models the windows view, kept for as long as the rig lives.
-    std::optional<pulmark::WaveModel> pulmark;
-    std::optional<lunnick::PeriodModel> lunnick;
-    std::optional<brenlo::MeterModel> brenlo;
-    std::optional<vorlen::SequenceModel> vorlen;
-};
-
-std::unique_ptr<QWidget> pulmarkWindow(Rig& r) {
-    return std::make_unique<pulmark::MainWindow>(1, r.pulmark.emplace(r.lines, r.time, r.time, r.player));
-}
-
-std::unique_ptr<QWidget> lunnickWindow(Rig& r) {
-    return std::make_unique<lunnick::MainWindow>(1, r.lunnick.emplace(r.lines, r.time, r.time, r.player));
-}
-
-std::unique_ptr<QWidget> brenloWindow(Rig& r) {
-    return std::make_unique<brenlo::MainWindow>(
-        r.brenlo.emplace(r.port, brenlo::kCom1Base, r.time, r.time, r.sampling));
-}
-
 // One element of a window's layout. It is the control of that object name or, for a panel that has
 // none, the `up`-th parent of that control. It sits at `at` inside the element called `in` (the
 // client area when empty); a negative width or height is one the table does not give.
@@ -71,7 +41,7 @@ struct Element {
 
 struct Layout {
     std::string name;
-    std::function<std::unique_ptr<QWidget>(Rig&)> make;
+    std::function<std::unique_ptr<QWidget>(WindowRig&)> make;
     QSize client;
     std::vector<Element> elements;
     // Toolbar buttons left to right, with their hints.
@@ -107,10 +77,7 @@ void addKeypad(std::vector<Element>& to, const std::string& in, int top) {
 
 Layout vorlenMain() {
     Layout l{"vorlen_main",
-             [](Rig& r) {
-                 return std::make_unique<vorlen::MainWindow>(
-                     1, r.vorlen.emplace(r.lines, r.time, r.time, r.player));
-             },
+             vorlenWindow,
              {306, 263},
              {{"toolbar", "ToolBar1", 0, "", {0, 0}, {-1, 26}},
               {"sequence editor", "RichEdit1", 0, "", {0, 28}, {305, 109}},
@@ -167,7 +134,7 @@ Layout pulmarkMain() {
 
 Layout pulmarkConverter() {
     Layout l{"pulmark_converter",
-             [](Rig&) { return std::make_unique<pulmark::ConverterWindow>(); },
+             [](WindowRig&) { return std::make_unique<pulmark::ConverterWindow>(); },
              {121, 160},
              {{"display frame", "Image6", 2, "", {8, 8}, {105, 38}},
               {"black panel", "Image6", 1, "display frame", {4, 4}, {97, 30}},
@@ -228,7 +195,7 @@ Layout brenloMain() {
 Layout about(const char* name, int comPort, const InstrumentInfo& instrument, QSize client, int bevelFrom = 8,
              int bevelTo = 345) {
     return {name,
-            [comPort, &instrument](Rig&) {
+            [comPort, &instrument](WindowRig&) {
                 return std::make_unique<AboutWindow>(comPort, instrument, MemoryStatus{536870912, 198642237});
             },
             client,
@@ -249,7 +216,7 @@ Layout about(const char* name, int comPort, const InstrumentInfo& instrument, QS
 // A deliverable's Help window: its text box fills the client area.
 Layout help(const char* name, int comPort, const InstrumentInfo& instrument, QSize client) {
     return {name,
-            [comPort, &instrument](Rig&) { return std::make_unique<HelpWindow>(comPort, instrument); },
+            [comPort, &instrument](WindowRig&) { return std::make_unique<HelpWindow>(comPort, instrument); },
             client,
             {{"text box", "Memo1", 0, "", {0, 0}, client}},
             {}};
@@ -301,7 +268,7 @@ protected:
         return e.in.empty() ? e.at : e.at + expectedPlace(enclosing(e));
     }
 
-    Rig rig;
+    WindowRig rig;
     std::unique_ptr<QWidget> window;
 };
 
