@@ -3,12 +3,18 @@
 #include "EmergencyStop.h"
 #include "TtyPort.h"
 
+#include <QAbstractEventDispatcher>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
@@ -17,6 +23,15 @@ namespace {
 
 // The open ports of this process, for dropLinesNow().
 emergency::Claims<int> openPorts;
+
+// How often, and how many times, a port that is back but refuses is tried again: a few seconds.
+constexpr int kRetryIntervalMs = 250;
+constexpr int kRetries = 20;
+
+// What the device says once it has gone away.
+bool goneError(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
 
 // What a user does about a busy port.
 constexpr const char* kCloseTheHolder = "Close the program that holds it and start this one again";
@@ -74,13 +89,15 @@ bool TtyLines::open() {
     case serial::Console::No:
         break;
     }
-    lock_.emplace(device.toStdString(), lockDirectory_);
+    lock_ = std::make_unique<DeviceLock>(device.toStdString(), lockDirectory_);
+    lockNames_ = PortLock::lockNames(device.toStdString());
     switch (lock_->acquire()) {
     case PortLock::Result::Busy:
         std::fprintf(stderr, "%s is busy: %s; the lines stay unused. %s\n", device.constData(),
                      lock_->why().c_str(), kCloseTheHolder);
         holder_ = holderName(lock_->holder());
         lock_.reset();
+        lockNames_.clear();
         return refuse(PortState::Busy);
     case PortLock::Result::NoLockFolder:
         std::fprintf(
@@ -111,13 +128,53 @@ bool TtyLines::open() {
         }
         return refuse(PortState::Absent);
     }
-    fd_ = opened.fd;
-    slot_ = openPorts.hold([&](int& fd) { fd = fd_; });
+    signalWanted_ = false;
+    indicatorWanted_ = dtrOnOpen_;
+    hold(opened.fd);
+    watch();
+    return fd_ >= 0;
+}
+
+void TtyLines::hold(int fd) {
+    fd_ = fd;
+    slot_ = openPorts.hold([&](int& kept) { kept = fd_; });
     if (slot_ >= 0)
         emergency::addStep(emergency::Phase::Lines, dropLinesNow);
     state_ = PortState::Open;
-    setLine(TIOCM_RTS, false);
-    setLine(TIOCM_DTR, dtrOnOpen_);
+    setLine(TIOCM_RTS, signalWanted_);
+    setLine(TIOCM_DTR, indicatorWanted_);
+}
+
+// The steps of a first open, quietly, under the lock still held; false while the port cannot be
+// had (the caller tries again).
+bool TtyLines::reopen() {
+    if (!QFileInfo::exists(device_))
+        return false;
+    const QByteArray device = QFile::encodeName(device_);
+    if (serial::consoleByName(device.toStdString(), QFile::encodeName(activeConsoleList_).toStdString()) !=
+        serial::Console::No) {
+        std::fprintf(stderr, "%s came back as what could be the system console; it is left alone\n",
+                     device.constData());
+        release();
+        state_ = PortState::Console;
+        return false;
+    }
+    // A link may now lead to another device, whose lock files have other names.
+    if (const auto names = PortLock::lockNames(device.toStdString()); names != lockNames_) {
+        if (lock_)
+            lock_->release();
+        lock_ = std::make_unique<DeviceLock>(device.toStdString(), lockDirectory_);
+        lockNames_ = names;
+        if (lock_->acquire() == PortLock::Result::Busy) {
+            lock_.reset();
+            lockNames_.clear();
+            return false;
+        }
+    }
+    const serial::OpenedTty opened = serial::openForLines(device.constData(), ops_);
+    if (opened.fd < 0)
+        return false;
+    hold(opened.fd);
     return fd_ >= 0;
 }
 
@@ -131,21 +188,23 @@ bool TtyLines::refuse(PortState state) {
 }
 
 void TtyLines::close() {
+    unwatch();
     std::lock_guard guard(mutex_);
-    if (fd_ < 0)
-        return;
-    ops_.ioctl(fd_, TIOCNXCL, nullptr);
+    if (fd_ >= 0)
+        ops_.ioctl(fd_, TIOCNXCL, nullptr);
     release();
 }
 
 void TtyLines::setSignal(bool high) {
     std::lock_guard guard(mutex_);
+    signalWanted_ = high;
     if (fd_ >= 0)
         setLine(TIOCM_RTS, high);
 }
 
 void TtyLines::setIndicator(bool high) {
     std::lock_guard guard(mutex_);
+    indicatorWanted_ = high;
     if (fd_ >= 0)
         setLine(TIOCM_DTR, high);
 }
@@ -161,24 +220,135 @@ void TtyLines::setLine(int line, bool high) {
     openPorts.endUse(slot_);
     if (result == 0)
         return;
-    // The device is gone (a USB adapter pulled out, a hung-up terminal): let it go for good.
-    if (error == EIO || error == ENXIO || error == ENODEV) {
-        state_ = PortState::Gone;
-        release();
-    }
+    // The device is gone (a USB adapter pulled out, a hung-up terminal).
+    if (goneError(error))
+        markGone();
+}
+
+// Any thread: neither blocks nor allocates. The lock files stay; the GUI thread's watch takes the
+// port again once it is back.
+void TtyLines::markGone() {
+    state_ = PortState::Gone;
+    closeDescriptor();
+}
+
+bool TtyLines::closeDescriptor() {
+    const int slot = std::exchange(slot_, -1);
+    const int fd = std::exchange(fd_, -1);
+    // Once the emergency steps have claimed it, the process is ending and the descriptor is theirs.
+    if (!openPorts.claim(slot))
+        return false;
+    if (fd >= 0)
+        ops_.close(fd);
+    openPorts.free(slot);
+    return true;
 }
 
 void TtyLines::release() {
-    const int slot = std::exchange(slot_, -1);
-    if (!openPorts.claim(slot)) {
-        // The emergency steps have the port and its lock, and the process is ending.
-        fd_ = -1;
+    // The emergency steps have the lock files as well when they have the port.
+    if (!closeDescriptor())
         return;
-    }
-    if (fd_ >= 0)
-        ops_.close(fd_);
-    fd_ = -1;
-    openPorts.free(slot);
     if (lock_)
         lock_->release();
+    lock_.reset();
+    lockNames_.clear();
+}
+
+void TtyLines::watch() {
+    if (inotify_ >= 0 || !QAbstractEventDispatcher::instance())
+        return;
+    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify_ < 0)
+        return;
+    notifier_ = std::make_unique<QSocketNotifier>(inotify_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                     [this] { folderChanged(); });
+    retry_ = std::make_unique<QTimer>();
+    retry_->setInterval(kRetryIntervalMs);
+    QObject::connect(retry_.get(), &QTimer::timeout, retry_.get(), [this] { attemptReopen(); });
+    rewatch();
+}
+
+void TtyLines::unwatch() {
+    notifier_.reset();
+    retry_.reset();
+    if (inotify_ >= 0)
+        ::close(std::exchange(inotify_, -1));
+    watched_ = -1;
+    watchedFolder_.clear();
+}
+
+// Watches the device's own folder, or while that is gone (udev removes an empty by-id folder) the
+// nearest one above it that is left.
+void TtyLines::rewatch() {
+    const QString path = QFileInfo(device_).absoluteFilePath();
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir() && folder != QDir::rootPath())
+        folder = QFileInfo(folder).absolutePath();
+    if (watched_ >= 0 && folder == watchedFolder_)
+        return;
+    if (watched_ >= 0)
+        inotify_rm_watch(inotify_, watched_);
+    watched_ = inotify_add_watch(inotify_, QFile::encodeName(folder).constData(),
+                                 IN_CREATE | IN_ATTRIB | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM);
+    watchedFolder_ = folder;
+    const QString below = QDir(folder).relativeFilePath(path);
+    watchedName_ = QFile::encodeName(below.section(u'/', 0, 0));
+}
+
+// Reads every event waiting; whether one concerns the entry that leads to the device, or the
+// watched folder itself went away.
+bool TtyLines::eventsAboutDevice() {
+    alignas(inotify_event) char buffer[4096];
+    bool about = false;
+    for (;;) {
+        const ssize_t size = ::read(inotify_, buffer, sizeof buffer);
+        if (size <= 0)
+            return about;
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->mask & IN_IGNORED) {
+                watched_ = -1;
+                about = true;
+            } else if (event->len > 0 && watchedName_ == event->name) {
+                about = true;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+void TtyLines::folderChanged() {
+    if (!eventsAboutDevice())
+        return;
+    rewatch();
+    {
+        // The name went away: an idle port may have vanished without a line operation to tell.
+        std::lock_guard guard(mutex_);
+        int bits = 0;
+        if (fd_ >= 0 && openPorts.beginUse(slot_)) {
+            const int result = ops_.ioctl(fd_, TIOCMGET, &bits);
+            const int error = errno;
+            openPorts.endUse(slot_);
+            if (result != 0 && goneError(error))
+                markGone();
+        }
+    }
+    retriesLeft_ = kRetries;
+    attemptReopen();
+}
+
+void TtyLines::attemptReopen() {
+    bool again = false;
+    {
+        std::lock_guard guard(mutex_);
+        // A path that is not back yet waits for the next event; one that is back but refuses is
+        // tried again shortly.
+        if (state_ == PortState::Gone && !reopen())
+            again = state_ == PortState::Gone && QFileInfo::exists(device_) && retriesLeft_-- > 0;
+    }
+    if (!again)
+        retry_->stop();
+    else if (!retry_->isActive())
+        retry_->start();
 }

@@ -6,11 +6,16 @@
 #include "Seams.h"
 #include "TtyPort.h"
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
 
 // The generators' serial lines on a Linux tty, driven one at a time with TIOCMBIS and TIOCMBIC. The
 // port is taken as every program here takes one (serial_port: not the console, known by its name; its
@@ -23,6 +28,16 @@
 // busy or vanished port leaves every line operation without effect; state() tells which. However the
 // program ends, an open port's DTR and then RTS are dropped and its lock files removed: the first open
 // adds dropLinesNow() to the emergency steps (EmergencyStop.h).
+//
+// A port that vanishes while open (a USB adapter pulled out: a line operation, or a look after its
+// name went from its folder, fails with EIO, ENXIO or ENODEV) is closed at once, so that the adapter
+// comes back under the same name, but its lock files are kept: the port is still this program's.
+// The folder that holds the path as given (a /dev/serial/by-id link's own folder, or the nearest one
+// left of it) is watched with inotify on the GUI thread; when the path is back it is taken again as
+// at the first open, under the same lock, retried a few times a second for a few seconds while the
+// new device refuses (udev gives it to dialout a moment after it appears). The lines then get the
+// levels last asked for, so a running generator's next step drives the new port; nothing is replayed.
+// The watch ends with close().
 class TtyLines final : public SerialLines {
 public:
     // ops: the system's tty calls, or a test's stand-ins.
@@ -31,6 +46,7 @@ public:
              const serial::TtyOps& ops = serial::systemTtyOps());
     ~TtyLines() override;
 
+    // On the GUI thread, where the port's return is watched for.
     bool open() override;
     void close() override;
     void setSignal(bool high) override;
@@ -50,8 +66,21 @@ public:
 private:
     // With mutex_ held.
     void setLine(int line, bool high);
+    void hold(int fd);
+    void markGone();
+    // False once the emergency steps have the port.
+    bool closeDescriptor();
     void release();
     bool refuse(PortState state);
+    bool reopen();
+
+    // On the GUI thread.
+    void watch();
+    void unwatch();
+    void rewatch();
+    bool eventsAboutDevice();
+    void folderChanged();
+    void attemptReopen();
 
     QString device_;
     bool dtrOnOpen_;
@@ -61,10 +90,24 @@ private:
     std::mutex mutex_;
     // "picocom, PID 1234": who holds a busy port; empty where nobody is known. Set by open().
     QString holder_;
-    // Made at each open, for the device the path leads to then.
-    std::optional<DeviceLock> lock_;
+    // Made at each open, for the device the path leads to then, under these names.
+    std::unique_ptr<DeviceLock> lock_;
+    std::vector<std::string> lockNames_;
     int fd_ = -1;
     // Where fd_ is kept for dropLinesNow(); -1 when none is.
     int slot_ = -1;
     std::atomic<PortState> state_{PortState::Absent};
+    // The levels last asked for, given to a port that comes back.
+    std::atomic<bool> signalWanted_{false};
+    std::atomic<bool> indicatorWanted_{false};
+
+    // The watch for the port's return: an inotify descriptor with one watch on watchedFolder_, whose
+    // entry named watchedName_ leads to the device.
+    int inotify_ = -1;
+    int watched_ = -1;
+    QString watchedFolder_;
+    QByteArray watchedName_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QTimer> retry_;
+    int retriesLeft_ = 0;
 };

@@ -4,12 +4,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -289,14 +294,170 @@ TEST(TtyLines, TerminalHungUpMidRunStaysQuiet) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// A port that vanishes is let go at once: its lock file is removed, and it stays closed.
-TEST_F(TtyLinesOnPty, AVanishedPortIsLetGo) {
-    TtyLines port = lines(pty.device);
+// What the lines asked of the system, for a port whose lines a pseudo-terminal cannot show: the
+// descriptors opened and closed, and each line set, in order. Opens may be refused as a device
+// that udev has not yet given to dialout refuses them.
+struct LineCall {
+    int fd;
+    unsigned long request;
+    int bits;
+};
+struct Recorded {
+    std::vector<int> opened;
+    std::vector<int> closed;
+    std::vector<LineCall> lines;
+    int refusals = 0;
+};
+Recorded recorded;
+
+const serial::TtyOps& recordingLineOps() {
+    static const serial::TtyOps ops{
+        [](const char* path, int flags) {
+            if (recorded.refusals > 0) {
+                --recorded.refusals;
+                errno = EACCES;
+                return -1;
+            }
+            const int fd = ::open(path, flags);
+            recorded.opened.push_back(fd);
+            return fd;
+        },
+        [](int fd) {
+            recorded.closed.push_back(fd);
+            return ::close(fd);
+        },
+        [](int fd, int operation) { return ::flock(fd, operation); },
+        [](int fd, unsigned long request, int* bits) {
+            if (request == TIOCMBIS || request == TIOCMBIC)
+                recorded.lines.push_back({fd, request, *bits});
+            return ::ioctl(fd, request, bits);
+        },
+        [](int fd, termios* settings) { return tcgetattr(fd, settings); },
+        [](int fd, const termios* settings) { return tcsetattr(fd, TCSANOW, settings); },
+    };
+    return ops;
+}
+
+// The level a line was last set to on fd; none if it never was.
+std::optional<bool> lastLevel(int fd, int line) {
+    for (auto call = recorded.lines.rbegin(); call != recorded.lines.rend(); ++call)
+        if (call->fd == fd && call->bits == line)
+            return call->request == TIOCMBIS;
+    return std::nullopt;
+}
+
+template <class Done> bool within(int ms, Done&& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+// A port reached through a link in a folder of its own, as /dev/serial/by-id/… is: the link and its
+// folder go when the device does (udev removes an empty by-id folder) and come back with it.
+class TtyLinesReturning : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_FALSE(first.device.isEmpty());
+        recorded = {};
+        plug(first);
+    }
+    QString folder() const { return dir.filePath(QStringLiteral("by-id")); }
+    QString link() const { return folder() + QStringLiteral("/com1"); }
+    void plug(const Pty& pty) const {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("by-id")));
+        ASSERT_TRUE(QFile::link(pty.device, link()));
+    }
+    void unplug(Pty& pty) const {
+        pty.hangUp();
+        ASSERT_TRUE(QFile::remove(link()));
+        ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("by-id")));
+    }
+    QStringList lockFiles() const {
+        return QDir(dir.path()).entryList({QStringLiteral("LCK..*")}, QDir::Files, QDir::Name);
+    }
+    // The lock files of the link and of the device it leads to (/dev/pts/3: "3" and "pts_3").
+    static QStringList locksOf(const Pty& pty) {
+        const QString number = QFileInfo(pty.device).fileName();
+        QStringList names{QStringLiteral("LCK..com1"), QStringLiteral("LCK..") + number,
+                          QStringLiteral("LCK..pts_") + number};
+        names.sort();
+        return names;
+    }
+
+    QTemporaryDir dir;
+    QString consoles = writeList(dir, "tty0\n");
+    TtyLines port{link(), dir.path(), true, consoles, recordingLineOps()};
+    // Both made at once, so that the device comes back under another name, as a by-id link may
+    // lead to ttyUSB1 where it led to ttyUSB0.
+    Pty first;
+    Pty second;
+};
+
+// A port that vanishes, found by a line operation (a generator's step) or by its name going while
+// the generator is idle, is closed at once but keeps its lock files; when the path is back, even
+// after the first opens were refused, it is taken again as at the first open, with the lines at the
+// levels last asked for, while it was gone too.
+TEST_P(TtyLinesReturning, APulledPortIsTakenAgainWhenItComesBack) {
     ASSERT_TRUE(port.open());
-    pty.hangUp();
+    const int old = recorded.opened.back();
+    port.setIndicator(false);
+    EXPECT_EQ(lockFiles(), locksOf(first));
+
+    const bool byLineOperation = GetParam();
+    if (byLineOperation) {
+        first.hangUp();
+        port.setSignal(false);
+        EXPECT_EQ(port.state(), PortState::Gone);
+        EXPECT_EQ(recorded.closed, std::vector<int>{old});
+        unplug(first);
+    } else {
+        unplug(first);
+        EXPECT_TRUE(within(2000, [&] { return port.state() == PortState::Gone; }));
+        EXPECT_EQ(recorded.closed, std::vector<int>{old});
+    }
+    EXPECT_EQ(lockFiles(), locksOf(first));
     port.setSignal(true);
-    EXPECT_FALSE(QFile::exists(lockFile()));
-    port.setIndicator(true);
+
+    recorded.refusals = 3;
+    plug(second);
+    ASSERT_TRUE(within(3000, [&] { return port.state() == PortState::Open; }));
+    EXPECT_EQ(recorded.refusals, 0);
+    EXPECT_EQ(port.report().state, PortState::Open);
+    ASSERT_EQ(recorded.opened.size(), 2u);
+    const int now = recorded.opened.back();
+    EXPECT_EQ(lastLevel(now, TIOCM_RTS), std::optional<bool>(true));
+    EXPECT_EQ(lastLevel(now, TIOCM_DTR), std::optional<bool>(false));
+    EXPECT_EQ(flock(second.terminal, LOCK_EX | LOCK_NB), -1) << "the new device is locked";
+    EXPECT_EQ(lockFiles(), locksOf(second));
+    port.setSignal(false);
+    EXPECT_EQ(lastLevel(now, TIOCM_RTS), std::optional<bool>(false));
+
     port.close();
-    EXPECT_FALSE(QFile::exists(lockFile()));
+    EXPECT_EQ(lockFiles(), QStringList());
+    EXPECT_EQ(flock(second.terminal, LOCK_EX | LOCK_NB), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, TtyLinesReturning, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "by_a_line_operation" : "by_its_name_going");
+                         });
+
+// Once closed, a gone port's lock files are removed and its return is no longer watched for.
+TEST_P(TtyLinesReturning, AClosedPortIsNotTakenAgain) {
+    ASSERT_TRUE(port.open());
+    first.hangUp();
+    port.setSignal(true);
+    ASSERT_EQ(port.state(), PortState::Gone);
+    unplug(first);
+    port.close();
+    EXPECT_EQ(lockFiles(), QStringList());
+    plug(second);
+    EXPECT_FALSE(within(500, [&] { return recorded.opened.size() > 1; }));
+    EXPECT_NE(port.state(), PortState::Open);
+    EXPECT_EQ(lockFiles(), QStringList());
 }
