@@ -188,7 +188,7 @@ TEST_P(PortOnTheBus, TellsWhatBecameOfThePort) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, PortOnTheBus,
-    testing::Values(PortCase{"absent", PortCase::Absent, "absent", ""},
+    testing::Values(PortCase{"absent", PortCase::Absent, "absent", "does not exist; the lines stay unused"},
                     PortCase{"busy", PortCase::Busy, "busy", "names process 1, which is running"},
                     PortCase{"console", PortCase::Console, "console", "is the system console"},
                     PortCase{"open", PortCase::Open, "open", ""},
