@@ -28,6 +28,11 @@ QString portNoticeText(const PortReport& report, PortUse use) {
     case PortState::Gone:
         break;
     }
+    // A generator takes its port back by itself once it returns; the meter does not yet.
+    if (use == PortUse::Output)
+        return QStringLiteral("Port %1 zniknął w czasie pracy. %2 Podłącz adapter ponownie: program sam "
+                              "wróci do pracy.")
+            .arg(port, effect);
     return QStringLiteral("Port %1 zniknął w czasie pracy. %2 Podłącz adapter ponownie i uruchom "
                           "program ponownie.")
         .arg(port, effect);

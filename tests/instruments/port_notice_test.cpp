@@ -94,6 +94,14 @@ TEST(PortNoticeText, SaysWhatIsWrongAndWhatToDo) {
          PortUse::Output,
          QStringLiteral("Port /dev/ttyUSB0 jest zajęty przez inny program. Wyjście nie działa. Zamknij "
                         "tamten program i uruchom ten ponownie.")},
+        {{PortState::Gone, port, {}},
+         PortUse::Output,
+         QStringLiteral("Port /dev/ttyUSB0 zniknął w czasie pracy. Wyjście nie działa. Podłącz adapter "
+                        "ponownie: program sam wróci do pracy.")},
+        {{PortState::Gone, port, {}},
+         PortUse::Input,
+         QStringLiteral("Port /dev/ttyUSB0 zniknął w czasie pracy. Miernik nie mierzy. Podłącz adapter "
+                        "ponownie i uruchom program ponownie.")},
         {{PortState::Denied, port, {}},
          PortUse::Output,
          QStringLiteral("Brak dostępu do portu /dev/ttyUSB0. Wyjście nie działa. Dołącz do grupy dialout "
