@@ -197,7 +197,10 @@ said first /tmp/first.err
 # 4b. A serial terminal that locks the port with flock and writes no lock file (picocom): it and ours
 # refuse each other, in both orders, and neither touches the other's port.
 case=peer
-sleep 600 | $bench picocom -q /dev/ttyS1 >/dev/null 2>/tmp/picocom.err &
+# Its input a FIFO held open and empty: no end of input, and nothing left behind once it has gone.
+mkfifo /tmp/peer.in
+$bench picocom -q /dev/ttyS1 </tmp/peer.in >/dev/null 2>/tmp/picocom.err &
+exec 9>/tmp/peer.in
 n=0
 until peer=$(pidof picocom) && grep -q "FLOCK .* $peer " /proc/locks; do
     n=$((n + 1))
@@ -219,6 +222,7 @@ ends TERM $meter
 said refused /tmp/refused.err
 said meter /tmp/meter_refused.err
 ends TERM $peer
+exec 9>&-
 # Ours first, RTS raised; picocom as root, whom exclusive use does not keep out, then tries.
 start /opt/machine/machine_vorlen_ttyS1 owner Vorlen.COM2
 call Vorlen.COM2 High
