@@ -1,6 +1,7 @@
 #include "Sampler.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace brenlo {
 
@@ -8,18 +9,11 @@ namespace {
 
 constexpr Nanos::rep kNoSample = Nanos::min().count();
 
-// Only the passes raise or lower these, and the take resets them, so a plain load first keeps a
-// pass that changes nothing down to one read.
-void keepGreatest(std::atomic<Nanos::rep>& kept, Nanos value) {
+// Keeps `value` where it comes before what is kept. Only the passes raise or lower these, and the
+// take resets them, so a plain load first keeps a pass that changes nothing down to one read.
+template <class Before> void keepIf(std::atomic<Nanos::rep>& kept, Nanos value, Before before) {
     Nanos::rep current = kept.load(std::memory_order_relaxed);
-    while (value.count() > current &&
-           !kept.compare_exchange_weak(current, value.count(), std::memory_order_relaxed)) {
-    }
-}
-
-void keepLeast(std::atomic<Nanos::rep>& kept, Nanos value) {
-    Nanos::rep current = kept.load(std::memory_order_relaxed);
-    while (value.count() < current &&
+    while (before(value.count(), current) &&
            !kept.compare_exchange_weak(current, value.count(), std::memory_order_relaxed)) {
     }
 }
@@ -45,7 +39,7 @@ void Sampler::samplePass() {
     const Nanos::rep previous = lastSampleAt_.load(std::memory_order_relaxed);
     const bool followsSample = previous != kNoSample;
     if (followsSample)
-        keepGreatest(longestGap_, now - Nanos(previous));
+        keepIf(longestGap_, now - Nanos(previous), std::greater<>());
     lastSampleAt_.store(now.count(), std::memory_order_relaxed);
     samples_.store(samples_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     // Only a real change of the input state is an event, as with a text field that notifies
@@ -53,7 +47,7 @@ void Sampler::samplePass() {
     if (high != inputHigh_.load(std::memory_order_relaxed)) {
         inputHigh_.store(high, std::memory_order_relaxed);
         if (runHasChange_)
-            keepLeast(high ? shortestLow_ : shortestHigh_, now - changeSeenAt_);
+            keepIf(high ? shortestLow_ : shortestHigh_, now - changeSeenAt_, std::less<>());
         // A change at a run's first sample happened at some time while stopped: no phase begins
         // there that can be measured.
         runHasChange_ = followsSample;

@@ -210,18 +210,19 @@ void TtyLines::setIndicator(bool high) {
 }
 
 void TtyLines::setLine(int line, bool high) {
+    modemCall(high ? TIOCMBIS : TIOCMBIC, line);
+}
+
+void TtyLines::modemCall(unsigned long request, int bits) {
     // Once the emergency steps have dropped the lines (the process is ending), a timing thread that
     // still plays must not raise one again.
     if (!openPorts.beginUse(slot_))
         return;
-    int bits = line;
-    const int result = ops_.ioctl(fd_, high ? TIOCMBIS : TIOCMBIC, &bits);
+    const int result = ops_.ioctl(fd_, request, &bits);
     const int error = errno;
     openPorts.endUse(slot_);
-    if (result == 0)
-        return;
     // The device is gone (a USB adapter pulled out, a hung-up terminal).
-    if (goneError(error))
+    if (result != 0 && goneError(error))
         markGone();
 }
 
@@ -325,14 +326,8 @@ void TtyLines::folderChanged() {
     {
         // The name went away: an idle port may have vanished without a line operation to tell.
         std::lock_guard guard(mutex_);
-        int bits = 0;
-        if (fd_ >= 0 && openPorts.beginUse(slot_)) {
-            const int result = ops_.ioctl(fd_, TIOCMGET, &bits);
-            const int error = errno;
-            openPorts.endUse(slot_);
-            if (result != 0 && goneError(error))
-                markGone();
-        }
+        if (fd_ >= 0)
+            modemCall(TIOCMGET, 0);
     }
     retriesLeft_ = kRetries;
     attemptReopen();

@@ -66,6 +66,8 @@ public:
 private:
     // With mutex_ held.
     void setLine(int line, bool high);
+    // A modem-control ioctl on the open port; a port found gone is let go until it returns.
+    void modemCall(unsigned long request, int bits);
     void hold(int fd);
     void markGone();
     // False once the emergency steps have the port.
